@@ -1,0 +1,252 @@
+#include "game.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace oprychy {
+
+namespace {
+
+// The game under test: the one this build made, unless the environment names
+// another (OPRYCHY_GAME), perhaps run through a launcher such as wine
+// (OPRYCHY_LAUNCHER).
+std::vector<std::string> command()
+{
+    std::vector<std::string> argv;
+    if (const char *launcher = std::getenv("OPRYCHY_LAUNCHER"); launcher && *launcher)
+        argv.emplace_back(launcher);
+    const char *game = std::getenv("OPRYCHY_GAME");
+    argv.emplace_back(game && *game ? game : OPRYCHY_GAME_PATH);
+    return argv;
+}
+
+void fail(const char *what)
+{
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void closeFd(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+const std::string &newline()
+{
+    static const std::string nl = [] {
+        const char *mode = std::getenv("OPRYCHY_NEWLINE");
+        return std::string(mode && std::string_view(mode) == "crlf" ? "\r\n" : "\n");
+    }();
+    return nl;
+}
+
+std::string lines(std::string_view text)
+{
+    std::string s;
+    for (char c : text) {
+        if (c == '\n')
+            s += newline();
+        else
+            s += c;
+    }
+    return s;
+}
+
+Game::Game() : Game(Setup{}) {}
+
+Game::Game(const Setup &setup)
+{
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+        fail("pipe");
+    const auto args = command();
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    if (setup.output == Output::Broken) {
+        // Nobody will ever read this pipe: the game's first write meets EPIPE.
+        closeFd(out[0]);
+    }
+    pid_ = ::fork();
+    if (pid_ < 0)
+        fail("fork");
+    if (pid_ == 0) {
+        // The child: only async-signal-safe calls from here on.
+        int input = in[0];
+        if (!setup.inputFile.empty())
+            input = ::open(setup.inputFile.c_str(), O_RDONLY);
+        if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(err[1], 2) < 0)
+            ::_exit(126);
+        switch (setup.output) {
+        case Output::Pipe:
+            if (::dup2(out[1], 1) < 0)
+                ::_exit(126);
+            break;
+        case Output::DevFull: {
+            const int full = ::open("/dev/full", O_WRONLY);
+            if (full < 0 || ::dup2(full, 1) < 0)
+                ::_exit(126);
+            break;
+        }
+        case Output::Closed:
+            ::close(1);
+            break;
+        case Output::Broken:
+            ::signal(SIGPIPE, SIG_IGN);
+            if (::dup2(out[1], 1) < 0)
+                ::_exit(126);
+            break;
+        }
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+    if (!setup.inputFile.empty())
+        closeFd(in_);
+    // A game that stops reading must not kill the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+Game::~Game()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    closeFd(in_);
+    closeFd(out_);
+    closeFd(err_);
+}
+
+// One round of waiting: writes what it can of `pending`, reads what has come.
+// Returns false once the deadline has passed.
+bool Game::pump(std::chrono::steady_clock::time_point deadline, std::string_view *pending)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+        return false;
+    pollfd fds[3];
+    int n = 0;
+    int outAt = -1, errAt = -1, inAt = -1;
+    if (out_ >= 0) {
+        outAt = n;
+        fds[n++] = {out_, POLLIN, 0};
+    }
+    if (err_ >= 0) {
+        errAt = n;
+        fds[n++] = {err_, POLLIN, 0};
+    }
+    if (pending && !pending->empty() && in_ >= 0) {
+        inAt = n;
+        fds[n++] = {in_, POLLOUT, 0};
+    }
+    if (n == 0)
+        return true;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    const int ready = ::poll(fds, n, int(wait.count()) + 1);
+    if (ready < 0 && errno != EINTR)
+        fail("poll");
+    char buf[1 << 16];
+    auto drain = [&](int at, int &fd, std::string &into) {
+        if (at < 0 || !(fds[at].revents & (POLLIN | POLLHUP | POLLERR)))
+            return;
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got > 0)
+            into.append(buf, std::size_t(got));
+        else if (got == 0 || errno != EINTR)
+            closeFd(fd);
+    };
+    drain(outAt, out_, result_.out);
+    drain(errAt, err_, result_.err);
+    if (inAt >= 0 && (fds[inAt].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        const ssize_t put = ::write(in_, pending->data(), std::min<std::size_t>(pending->size(), 1 << 16));
+        if (put > 0)
+            pending->remove_prefix(std::size_t(put));
+        else if (errno == EPIPE) {
+            // The game has stopped reading: the rest of the input is not wanted.
+            *pending = {};
+            closeFd(in_);
+        }
+    }
+    return true;
+}
+
+void Game::send(std::string_view text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!text.empty() && in_ >= 0)
+        if (!pump(deadline, &text))
+            throw std::runtime_error("the game took no input for a minute");
+}
+
+void Game::closeInput() { closeFd(in_); }
+
+const std::string &Game::waitOutput(std::size_t bytes, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (result_.out.size() < bytes && out_ >= 0 && pump(deadline, nullptr)) {
+    }
+    return result_.out;
+}
+
+Result Game::finish(std::chrono::milliseconds limit)
+{
+    closeInput();
+    return wait(limit);
+}
+
+Result Game::wait(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while ((out_ >= 0 || err_ >= 0) && pump(deadline, nullptr)) {
+    }
+    int status = 0;
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    while (done == 0 && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(1000);
+        done = ::waitpid(pid_, &status, WNOHANG);
+    }
+    if (done == 0) {
+        result_.timedOut = true;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    if (WIFEXITED(status))
+        result_.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result_.signal = WTERMSIG(status);
+    return result_;
+}
+
+Result play(std::string_view input, Output output, std::chrono::milliseconds limit)
+{
+    Game game({output, {}});
+    game.send(input);
+    return game.finish(limit);
+}
+
+Result playFile(const std::string &path, std::chrono::milliseconds limit)
+{
+    Game game({Output::Pipe, path});
+    return game.finish(limit);
+}
+
+} // namespace oprychy

@@ -1,0 +1,73 @@
+// Plays the built game as a player or a script does: a child process with its
+// standard streams on pipes (or on files, /dev/full, nothing at all), and a
+// deadline so that a game that hangs fails its test instead of the suite.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oprychy {
+
+using namespace std::chrono_literals;
+
+// Where the game's standard output goes.
+enum class Output {
+    Pipe,    // read by the test
+    DevFull, // every write fails: the disk is full
+    Closed,  // no standard output at all
+    Broken,  // a pipe nobody reads any more, SIGPIPE ignored
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    int exitCode = -1; // -1 when the game did not exit by itself
+    int signal = 0;    // the signal that ended it, if one did
+    bool timedOut = false;
+};
+
+// One running game.  Input is sent in pieces; output is collected all along,
+// so that neither side can block the other.
+class Game {
+  public:
+    struct Setup {
+        Output output = Output::Pipe;
+        std::string inputFile; // standard input from this file instead of a pipe
+    };
+    Game();
+    explicit Game(const Setup &setup);
+    ~Game();
+    Game(const Game &) = delete;
+    Game &operator=(const Game &) = delete;
+
+    void send(std::string_view text);
+    void closeInput();
+    // Waits until standard output holds at least `bytes` bytes, the game
+    // closes it, or the time is up.  Returns what has arrived so far.
+    const std::string &waitOutput(std::size_t bytes, std::chrono::milliseconds limit = 10s);
+    // Waits for the game to end, its input left as it is; kills it after `limit`.
+    Result wait(std::chrono::milliseconds limit = 60s);
+    // Ends the input, then waits.
+    Result finish(std::chrono::milliseconds limit = 60s);
+
+  private:
+    bool pump(std::chrono::steady_clock::time_point deadline, std::string_view *pending);
+    int pid_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+    Result result_;
+};
+
+// The whole game on this input, fed through a pipe.
+Result play(std::string_view input, Output output = Output::Pipe,
+            std::chrono::milliseconds limit = 60s);
+// The whole game with standard input read from a file.
+Result playFile(const std::string &path, std::chrono::milliseconds limit = 120s);
+
+// How the game under test ends its lines: "\n", or "\r\n" for a Windows build.
+const std::string &newline();
+// Text with each "\n" written the way the game under test writes it.
+std::string lines(std::string_view text);
+
+} // namespace oprychy
