@@ -9,11 +9,11 @@
 #include <string_view>
 
 // Where a game starts, and what the medkit does.
-constexpr int fullHP = 100;                  // hit points at the start, and after a medkit
-constexpr int startB = 1;                    // the bare fist the player starts with
-constexpr std::array startN{2, 3, 5};        // the thugs' strengths at the start
-constexpr int medkitEvery = 6;               // a thug whose strength divides by this carries one
-constexpr int thugs = int(startN.size());    // the thugs go by the numbers 1 to 3
+constexpr int fullHP = 100;               // hit points at the start, and after a medkit
+constexpr int startB = 1;                 // the bare fist the player starts with
+constexpr std::array startN{2, 3, 5};     // the thugs' strengths at the start
+constexpr int medkitEvery = 6;            // a thug whose strength divides by this carries one
+constexpr int thugs = int(startN.size()); // the thugs go by the numbers 1 to 3
 
 // What the game says, word for word.
 constexpr std::string_view title = "Uciekaj przed oprychami! Ekran przesuwa sie w dol\\/";
@@ -39,69 +39,69 @@ constexpr std::string_view lostOutput = "oprychy: nie mozna pisac na standardowe
 
 int main()
 {
-	// The game does all its own flushing: before each wait for the player.
-	std::ios::sync_with_stdio(false);
-	std::cin.tie(nullptr);
+    // The game does all its own flushing: before each wait for the player.
+    std::ios::sync_with_stdio(false);
+    std::cin.tie(nullptr);
 
-	std::cout << title << '\n';
+    std::cout << title << '\n';
 
-	int HP = fullHP;   // the player's hit points; below 0 he is dead
-	int B = startB;    // the weapon in hand: the damage of one blow
-	auto N = startN;   // each thug's strength: his blow and his hit points alike
-	int temp = 0;      // the last number the player gave; 0 is no thug
-	int status = 0;    // how the game ends for the shell
-	bool newTurn = true;
+    int HP = fullHP; // the player's hit points; below 0 he is dead
+    int B = startB;  // the weapon in hand: the damage of one blow
+    auto N = startN; // each thug's strength: his blow and his hit points alike
+    int temp = 0;    // the last number the player gave; 0 is no thug
+    int status = 0;  // how the game ends for the shell
+    bool newTurn = true;
 
-	for (;;) {
-		if (newTurn) {
-			std::cout << yourHP << HP << yourWeapon << B << '\n';
-			std::cout << thugsFirst << N[0] << thugsSecond << N[1] << thugsThird << N[2] << '\n';
-			for (const auto line : rules)
-				std::cout << line << '\n';
-			std::cout << prompt << '\n';
-		}
+    for (;;) {
+        if (newTurn) {
+            std::cout << yourHP << HP << yourWeapon << B << '\n';
+            std::cout << thugsFirst << N[0] << thugsSecond << N[1] << thugsThird << N[2] << '\n';
+            for (const auto line : rules)
+                std::cout << line << '\n';
+            std::cout << prompt << '\n';
+        }
 
-		// Ask.  Once the input has failed or ended there is nothing to wait
-		// for, and the last choice stands.  If no output gets through, the
-		// game is over before it waits for a player who cannot see it.
-		if (std::cin.good() && !std::cout.flush())
-			break;
-		int number = 0;
-		if (std::cin >> number)
-			temp = number;
-		else if (temp < 1 || temp > thugs) {
-			std::cerr << noThug << '\n';
-			status = 1;
-			break;
-		}
-		newTurn = temp >= 1 && temp <= thugs;
-		if (!newTurn) {
-			std::cout << rebuke << '\n';
-			continue;
-		}
+        // Ask.  Once the input has failed or ended there is nothing to wait
+        // for, and the last choice stands.  If no output gets through, the
+        // game is over before it waits for a player who cannot see it.
+        if (std::cin.good() && !std::cout.flush())
+            break;
+        int number = 0;
+        if (std::cin >> number)
+            temp = number;
+        else if (temp < 1 || temp > thugs) {
+            std::cerr << noThug << '\n';
+            status = 1;
+            break;
+        }
+        newTurn = temp >= 1 && temp <= thugs;
+        if (!newTurn) {
+            std::cout << rebuke << '\n';
+            continue;
+        }
 
-		// Fight: he hits back once for each of your blows, the last one too.
-		const int k = temp - 1;
-		const int D = N[k];
-		const int blows = 1 + (D - 1) / B;
-		HP -= D * blows;
-		if (HP < 0) {
-			std::cout << gameOver;
-			break;
-		}
-		B = D;
-		if (D % medkitEvery == 0) {
-			HP = fullHP;
-			std::cout << medkitFound << '\n';
-		}
-		// His friend steps in: the thug before him in the round 3, 1, 2 lends
-		// his strength too.
-		N[k] = D + N[(k + thugs - 1) % thugs];
-	}
+        // Fight: he hits back once for each of your blows, the last one too.
+        const int k = temp - 1;
+        const int D = N[k];
+        const int blows = 1 + (D - 1) / B;
+        HP -= D * blows;
+        if (HP < 0) {
+            std::cout << gameOver;
+            break;
+        }
+        B = D;
+        if (D % medkitEvery == 0) {
+            HP = fullHP;
+            std::cout << medkitFound << '\n';
+        }
+        // His friend steps in: the thug before him in the round 3, 1, 2 lends
+        // his strength too.
+        N[k] = D + N[(k + thugs - 1) % thugs];
+    }
 
-	if (!std::cout.flush()) {
-		std::cerr << lostOutput << '\n';
-		return 1;
-	}
-	return status;
+    if (!std::cout.flush()) {
+        std::cerr << lostOutput << '\n';
+        return 1;
+    }
+    return status;
 }

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace oprychy {
+namespace oprychy
+{
 
-namespace {
+namespace
+{
 
 // The game under test: the one this build made, unless the environment names
 // another (OPRYCHY_GAME), perhaps run through a launcher such as wine
@@ -196,7 +198,10 @@ void Game::send(std::string_view text)
             throw std::runtime_error("the game took no input for a minute");
 }
 
-void Game::closeInput() { closeFd(in_); }
+void Game::closeInput()
+{
+    closeFd(in_);
+}
 
 const std::string &Game::waitOutput(std::size_t bytes, std::chrono::milliseconds limit)
 {

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-namespace oprychy {
+namespace oprychy
+{
 
 using namespace std::chrono_literals;
 
@@ -30,7 +31,8 @@ struct Result {
 
 // One running game.  Input is sent in pieces; output is collected all along,
 // so that neither side can block the other.
-class Game {
+class Game
+{
   public:
     struct Setup {
         Output output = Output::Pipe;
@@ -60,8 +62,7 @@ class Game {
 };
 
 // The whole game on this input, fed through a pipe.
-Result play(std::string_view input, Output output = Output::Pipe,
-            std::chrono::milliseconds limit = 60s);
+Result play(std::string_view input, Output output = Output::Pipe, std::chrono::milliseconds limit = 60s);
 // The whole game with standard input read from a file.
 Result playFile(const std::string &path, std::chrono::milliseconds limit = 120s);
 

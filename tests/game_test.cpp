@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-namespace oprychy {
-namespace {
+namespace oprychy
+{
+namespace
+{
 
 struct Case {
     const char *name;
@@ -13,12 +15,20 @@ struct Case {
     Ending ending = Ending::Death;
 };
 
-std::string caseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+std::string caseName(const testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // A whole game: standard output byte for byte, the exit status, and standard
 // error, which speaks only when the game cannot go on.
-class Games : public testing::TestWithParam<Case> {};
+class Games : public testing::TestWithParam<Case>
+{
+};
 
 TEST_P(Games, PlayToTheEnd)
 {
@@ -74,18 +84,18 @@ const char *const longestChoices = "2 2 1 1 3 1 1 1 1 3 3 3 2";
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedGames, Games,
-    testing::Values(
-        Case{"Thug1ThreeTimesMedkitThenOnToDeath", "1\n1\n1\n", std::vector{newGame} + thug1Then},
-        Case{"HpExactlyZeroIsAlive", "1\n1\n3\n3\n2\n3\n", exactlyZero},
-        Case{"WeakerWeaponThenTooWeakForThug2", "1 1 3 3 2",
-             {newGame, T(96, 2, 7, 3, 5), T(68, 7, 12, 3, 5), T(63, 5, 12, 3, 8),
-              T(47, 8, 12, 3, 11), T(44, 3, 12, 15, 11)}},
-        Case{"SeventhFightKills", "1 2 3 1 2 3 1\n", roundAndRound},
-        Case{"NothingIsReadAfterDeath", "1 2 3 1 2 3 1 3 3 x\n", roundAndRound},
-        Case{"LongestGameDiesAtThug1", std::string(longestChoices) + " 1\n", longest},
-        Case{"LongestGameDiesAtThug2", std::string(longestChoices) + " 2\n", longest},
-        Case{"LongestGameDiesAtThug3", std::string(longestChoices) + " 3\n", longest},
-        Case{"LongestGameInputEndsThug2FightsOn", longestChoices, longest}),
+    testing::Values(Case{"Thug1ThreeTimesMedkitThenOnToDeath", "1\n1\n1\n", std::vector{newGame} + thug1Then},
+                    Case{"HpExactlyZeroIsAlive", "1\n1\n3\n3\n2\n3\n", exactlyZero},
+                    Case{"WeakerWeaponThenTooWeakForThug2",
+                         "1 1 3 3 2",
+                         {newGame, T(96, 2, 7, 3, 5), T(68, 7, 12, 3, 5), T(63, 5, 12, 3, 8),
+                          T(47, 8, 12, 3, 11), T(44, 3, 12, 15, 11)}},
+                    Case{"SeventhFightKills", "1 2 3 1 2 3 1\n", roundAndRound},
+                    Case{"NothingIsReadAfterDeath", "1 2 3 1 2 3 1 3 3 x\n", roundAndRound},
+                    Case{"LongestGameDiesAtThug1", std::string(longestChoices) + " 1\n", longest},
+                    Case{"LongestGameDiesAtThug2", std::string(longestChoices) + " 2\n", longest},
+                    Case{"LongestGameDiesAtThug3", std::string(longestChoices) + " 3\n", longest},
+                    Case{"LongestGameInputEndsThug2FightsOn", longestChoices, longest}),
     caseName);
 
 // Reading the choice: blanks, signs, zeros, what stops a number, the 32-bit
@@ -98,14 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LeadingZero", "02\n", std::vector{newGame} + thug2Then},
         Case{"ManyLeadingZeros", "0000000000000000000000000003\n", std::vector{newGame} + thug3Then},
         Case{"AllSixBlanks", " \t\n\v\f\r\n\n   1\n", std::vector{newGame} + thug1Then},
-        Case{"CarriageReturnLineFeed", "1\r\n3\r\n", std::vector{newGame, T(96, 2, 7, 3, 5)} +
-                                                        std::vector{T(81, 5, 7, 3, 8), T(65, 8, 7, 3, 11),
-                                                                    T(43, 11, 7, 3, 14),
-                                                                    T(15, 14, 7, 3, 17)}},
-        Case{"TwoNumbersOnALineTwoTurns", "1 3\n", std::vector{newGame, T(96, 2, 7, 3, 5)} +
-                                                      std::vector{T(81, 5, 7, 3, 8), T(65, 8, 7, 3, 11),
-                                                                  T(43, 11, 7, 3, 14),
-                                                                  T(15, 14, 7, 3, 17)}},
+        Case{"CarriageReturnLineFeed", "1\r\n3\r\n",
+             std::vector{newGame, T(96, 2, 7, 3, 5)} + std::vector{T(81, 5, 7, 3, 8), T(65, 8, 7, 3, 11),
+                                                                   T(43, 11, 7, 3, 14), T(15, 14, 7, 3, 17)}},
+        Case{"TwoNumbersOnALineTwoTurns", "1 3\n",
+             std::vector{newGame, T(96, 2, 7, 3, 5)} + std::vector{T(81, 5, 7, 3, 8), T(65, 8, 7, 3, 11),
+                                                                   T(43, 11, 7, 3, 14), T(15, 14, 7, 3, 17)}},
         Case{"LettersAfterDigitsLastChoiceStands", "2abc\n1\n", std::vector{newGame} + thug2Then},
         Case{"DecimalPointStopsTheNumber", "1.5\n", std::vector{newGame} + thug1Then},
         Case{"Zero", "0\n1\n", std::vector{newGame, R} + thug1Then},
@@ -115,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LargestInt", "2147483647\n2\n", std::vector{newGame, R} + thug2Then},
         Case{"SmallestInt", "-2147483648\n2\n", std::vector{newGame, R} + thug2Then},
         Case{"RebukesDoNotRepeatTheTurn", "5 0 -7\n2\n", std::vector{newGame, R, R, R} + thug2Then},
-        Case{"TooLargeAfterAChoiceLastChoiceStands", "3\n2147483648\n",
-             std::vector{newGame} + thug3Then},
+        Case{"TooLargeAfterAChoiceLastChoiceStands", "3\n2147483648\n", std::vector{newGame} + thug3Then},
         Case{"SignAloneAfterAChoiceLastChoiceStands", "3\n-\n2\n", std::vector{newGame} + thug3Then}),
     caseName);
 
@@ -124,22 +131,30 @@ INSTANTIATE_TEST_SUITE_P(
 // ends at once with status 1 and a word on standard error.
 INSTANTIATE_TEST_SUITE_P(
     NoNumber, Games,
-    testing::Values(Case{"EmptyInput", "", {newGame}, Ending::NoNumber},
-                    Case{"OnlyBlanks", "  \n\t\n", {newGame}, Ending::NoNumber},
-                    Case{"Letters", "abc\n", {newGame}, Ending::NoNumber},
-                    Case{"PlusAlone", "+\n", {newGame}, Ending::NoNumber},
-                    Case{"MinusAlone", "-", {newGame}, Ending::NoNumber},
-                    Case{"SignThenBlank", "+ 2\n", {newGame}, Ending::NoNumber},
-                    Case{"JustAboveInt", "2147483648\n", {newGame}, Ending::NoNumber},
-                    Case{"JustBelowInt", "-2147483649\n1\n", {newGame}, Ending::NoNumber},
-                    Case{"TwentyDigits", "99999999999999999999\n", {newGame}, Ending::NoNumber},
-                    Case{"NulByte", std::string("\0" "1\n", 3), {newGame}, Ending::NoNumber},
-                    Case{"NonAsciiByte", "\xc5\x82" "1\n", {newGame}, Ending::NoNumber},
-                    Case{"HexIsZeroThenNothing", "0x2\n", {newGame, R}, Ending::NoNumber},
-                    Case{"InputEndsAfterAWrongNumber", "7\n", {newGame, R}, Ending::NoNumber},
-                    Case{"WrongNumberAfterAFight", "2\n0x2\n",
-                         {newGame, T(91, 3, 2, 5, 5), R},
-                         Ending::NoNumber}),
+    testing::Values(
+        Case{"EmptyInput", "", {newGame}, Ending::NoNumber},
+        Case{"OnlyBlanks", "  \n\t\n", {newGame}, Ending::NoNumber},
+        Case{"Letters", "abc\n", {newGame}, Ending::NoNumber},
+        Case{"PlusAlone", "+\n", {newGame}, Ending::NoNumber},
+        Case{"MinusAlone", "-", {newGame}, Ending::NoNumber},
+        Case{"SignThenBlank", "+ 2\n", {newGame}, Ending::NoNumber},
+        Case{"JustAboveInt", "2147483648\n", {newGame}, Ending::NoNumber},
+        Case{"JustBelowInt", "-2147483649\n1\n", {newGame}, Ending::NoNumber},
+        Case{"TwentyDigits", "99999999999999999999\n", {newGame}, Ending::NoNumber},
+        Case{"NulByte",
+             std::string("\0"
+                         "1\n",
+                         3),
+             {newGame},
+             Ending::NoNumber},
+        Case{"NonAsciiByte",
+             "\xc5\x82"
+             "1\n",
+             {newGame},
+             Ending::NoNumber},
+        Case{"HexIsZeroThenNothing", "0x2\n", {newGame, R}, Ending::NoNumber},
+        Case{"InputEndsAfterAWrongNumber", "7\n", {newGame, R}, Ending::NoNumber},
+        Case{"WrongNumberAfterAFight", "2\n0x2\n", {newGame, T(91, 3, 2, 5, 5), R}, Ending::NoNumber}),
     caseName);
 
 // The screen is there before the game waits: over a pipe kept open, each
@@ -174,9 +189,18 @@ struct LostOutput {
     bool inputOpen; // nothing typed yet, the input kept open
 };
 
-void PrintTo(const LostOutput &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LostOutput &c, std::ostream *os)
+{
+    *os << c.name;
+}
+std::string lostOutputName(const testing::TestParamInfo<LostOutput> &info)
+{
+    return info.param.name;
+}
 
-class LostOutputs : public testing::TestWithParam<LostOutput> {};
+class LostOutputs : public testing::TestWithParam<LostOutput>
+{
+};
 
 TEST_P(LostOutputs, EndWithStatus1)
 {
@@ -197,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Output, LostOutputs,
                                          LostOutput{"ClosedToTheEnd", Output::Closed, false},
                                          LostOutput{"ReaderGoneAtFirstPrompt", Output::Broken, true},
                                          LostOutput{"ReaderGoneToTheEnd", Output::Broken, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lostOutputName);
 
 } // namespace
 } // namespace oprychy

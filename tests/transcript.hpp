@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace oprychy {
+namespace oprychy
+{
 
 // The game's texts, as the player reads them.
 inline const std::string titleLine = "Uciekaj przed oprychami! Ekran przesuwa sie w dol\\/\n";
@@ -83,11 +84,10 @@ inline const Step newGame = T(100, 1, 2, 3, 5);
 // The turns after the first of the games that go on with one thug to the end,
 // as when the input ends after choosing him: each fight meets him stronger by
 // the thug before him in the round 3, 1, 2.
-inline const std::vector<Step> thug1Then{T(96, 2, 7, 3, 5), T(68, 7, 12, 3, 5), M,
-                                         T(100, 12, 17, 3, 5), T(66, 17, 22, 3, 5),
-                                         T(22, 22, 27, 3, 5)};
-inline const std::vector<Step> thug2Then{T(91, 3, 2, 5, 5),   T(81, 5, 2, 7, 5),   T(67, 7, 2, 9, 5),
-                                         T(49, 9, 2, 11, 5),  T(27, 11, 2, 13, 5), T(1, 13, 2, 15, 5)};
+inline const std::vector<Step> thug1Then{T(96, 2, 7, 3, 5),    T(68, 7, 12, 3, 5),  M,
+                                         T(100, 12, 17, 3, 5), T(66, 17, 22, 3, 5), T(22, 22, 27, 3, 5)};
+inline const std::vector<Step> thug2Then{T(91, 3, 2, 5, 5),  T(81, 5, 2, 7, 5),   T(67, 7, 2, 9, 5),
+                                         T(49, 9, 2, 11, 5), T(27, 11, 2, 13, 5), T(1, 13, 2, 15, 5)};
 inline const std::vector<Step> thug3Then{T(75, 5, 2, 3, 8), T(59, 8, 2, 3, 11), T(37, 11, 2, 3, 14),
                                          T(9, 14, 2, 3, 17)};
 

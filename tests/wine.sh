@@ -1,0 +1,16 @@
+#!/bin/sh
+# Starts (start) or stops (stop) the wine session the Windows tests share: a
+# wineserver that stays, and Windows' own services already up, so that no
+# game run waits for them or inherits their pipes.
+set -eu
+export WINEDEBUG=-all
+case $1 in
+start)
+  mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot -i </dev/null >/dev/null 2>&1
+  ;;
+stop)
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  ;;
+esac
