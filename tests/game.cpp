@@ -122,6 +122,8 @@ Game::Game(const Setup &setup)
     err_ = err[0];
     if (!setup.inputFile.empty())
         closeFd(in_);
+    else // a full pipe must not stop the test from reading what the game says
+        ::fcntl(in_, F_SETFL, ::fcntl(in_, F_GETFL) | O_NONBLOCK);
     // A game that stops reading must not kill the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
 }
@@ -181,7 +183,7 @@ bool Game::pump(std::chrono::steady_clock::time_point deadline, std::string_view
         const ssize_t put = ::write(in_, pending->data(), std::min<std::size_t>(pending->size(), 1 << 16));
         if (put > 0)
             pending->remove_prefix(std::size_t(put));
-        else if (errno == EPIPE) {
+        else if (put < 0 && errno == EPIPE) {
             // The game has stopped reading: the rest of the input is not wanted.
             *pending = {};
             closeFd(in_);

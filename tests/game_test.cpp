@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The screen is there before the game waits: over a pipe kept open, each
 // screen arrives in full before the next line is typed.
-TEST(Terminal, EachScreenArrivesBeforeTheGameWaits)
+TEST(Prompt, EachScreenArrivesBeforeTheGameWaits)
 {
     Game game;
     std::string shown = lines(titleLine + turn(100, 1, 2, 3, 5));

@@ -7,7 +7,7 @@ export WINEDEBUG=-all
 case $1 in
 start)
   mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || true # one may be running already
   wine wineboot -i </dev/null >/dev/null 2>&1
   ;;
 stop)

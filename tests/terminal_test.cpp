@@ -1,0 +1,121 @@
+// A real terminal: the game in a pseudo-terminal, typed at like a player
+// types.  The terminal echoes what is typed and ends each line in CR LF.
+#include "transcript.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace oprychy
+{
+namespace
+{
+
+std::string onTerminal(const std::string &text)
+{
+    std::string s;
+    for (char c : text)
+        s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return s;
+}
+
+class PseudoTerminal : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (const char *launcher = std::getenv("OPRYCHY_LAUNCHER"); launcher && *launcher)
+            GTEST_SKIP() << "a Windows console is no pseudo-terminal";
+        const char *game = std::getenv("OPRYCHY_GAME");
+        const std::string path = game && *game ? game : OPRYCHY_GAME_PATH;
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid_, 0) << "forkpty failed";
+        if (pid_ == 0) {
+            ::execl(path.c_str(), "oprychy", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0)
+            ::close(master_);
+    }
+
+    // Everything the terminal has shown, once it shows at least `bytes`
+    // bytes, or after ten seconds, or when the game is gone.
+    const std::string &screen(std::size_t bytes)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (shown_.size() < bytes && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t got = ::read(master_, buf, sizeof buf);
+            if (got <= 0 && errno != EINTR)
+                break; // the game is gone: the terminal reads as EIO
+            if (got > 0)
+                shown_.append(buf, std::size_t(got));
+        }
+        return shown_;
+    }
+    void type(std::string_view keys)
+    {
+        ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
+    }
+    int exitStatus()
+    {
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        pid_t done = 0;
+        while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            ::usleep(1000);
+        if (done != pid_)
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string shown_;
+};
+
+TEST_F(PseudoTerminal, PlayerTypesThenPressesCtrlD)
+{
+    // Before anything is typed, the first screen is there.
+    std::string expected = onTerminal(titleLine + turn(100, 1, 2, 3, 5));
+    EXPECT_EQ(screen(expected.size()), expected);
+
+    type("1\n");
+    expected += onTerminal("1\n" + turn(96, 2, 7, 3, 5));
+    EXPECT_EQ(screen(expected.size()), expected);
+
+    type("9\n");
+    expected += onTerminal("9\n" + rebukeLine);
+    EXPECT_EQ(screen(expected.size()), expected);
+
+    type("3\n");
+    expected += onTerminal("3\n" + turn(81, 5, 7, 3, 8));
+    EXPECT_EQ(screen(expected.size()), expected);
+
+    // Ctrl-D at the prompt ends the input: thug 3 fights on until the end.
+    type("\x04");
+    expected +=
+        onTerminal(turn(65, 8, 7, 3, 11) + turn(43, 11, 7, 3, 14) + turn(15, 14, 7, 3, 17) + gameOverText);
+    EXPECT_EQ(screen(expected.size() + 1), expected);
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+} // namespace
+} // namespace oprychy
