@@ -52,12 +52,12 @@ int main()
 
     std::cout << title << '\n';
 
-    int HP = fullHP; // the player's hit points; below 0 he is dead
-    int B = startB;  // the weapon in hand: the damage of one blow
-    auto N = startN; // each thug's strength: his blow and his hit points alike
-    int temp = 0;    // the last number the player gave; 0 is no thug
-    int status = 0;  // how the game ends for the shell
-    bool newTurn = true;
+    int HP = fullHP;     // the player's hit points; below 0 he is dead
+    int B = startB;      // the weapon in hand: the damage of one blow
+    auto N = startN;     // each thug's strength: his blow and his hit points alike
+    int temp = 0;        // the last number the player gave; 0 is no thug
+    int status = 0;      // how the game ends for the shell
+    bool newTurn = true; // the whole screen again; after a rebuke only the question
 
     std::array<char, inputChunk> typed; // what the player typed and the game has not read yet:
     std::size_t next = 0, end = 0;      // typed[next] up to typed[end - 1]
