@@ -57,7 +57,7 @@ int main()
     auto N = startN;     // each thug's strength: his blow and his hit points alike
     int temp = 0;        // the last number the player gave; 0 is no thug
     int status = 0;      // how the game ends for the shell
-    bool newTurn = true; // the whole screen again; after a rebuke only the question
+    bool newTurn = true; // show the whole turn; after a rebuke just read again
 
     std::array<char, inputChunk> typed; // what the player typed and the game has not read yet:
     std::size_t next = 0, end = 0;      // typed[next] up to typed[end - 1]
