@@ -16,19 +16,6 @@ namespace oprychy
 namespace
 {
 
-// The game under test: the one this build made, unless the environment names
-// another (OPRYCHY_GAME), perhaps run through a launcher such as wine
-// (OPRYCHY_LAUNCHER).
-std::vector<std::string> command()
-{
-    std::vector<std::string> argv;
-    if (const char *launcher = std::getenv("OPRYCHY_LAUNCHER"); launcher && *launcher)
-        argv.emplace_back(launcher);
-    const char *game = std::getenv("OPRYCHY_GAME");
-    argv.emplace_back(game && *game ? game : OPRYCHY_GAME_PATH);
-    return argv;
-}
-
 void fail(const char *what)
 {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -42,6 +29,16 @@ void closeFd(int &fd)
 }
 
 } // namespace
+
+std::vector<std::string> gameCommand()
+{
+    std::vector<std::string> argv;
+    if (const char *launcher = std::getenv("OPRYCHY_LAUNCHER"); launcher && *launcher)
+        argv.emplace_back(launcher);
+    const char *game = std::getenv("OPRYCHY_GAME");
+    argv.emplace_back(game && *game ? game : OPRYCHY_GAME_PATH);
+    return argv;
+}
 
 const std::string &newline()
 {
@@ -64,20 +61,18 @@ std::string lines(std::string_view text)
     return s;
 }
 
-Game::Game() : Game(Setup{}) {}
-
-Game::Game(const Setup &setup)
+Game::Game(Output output)
 {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         fail("pipe");
-    const auto args = command();
+    const auto args = gameCommand();
     std::vector<char *> argv;
     for (const auto &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
 
-    if (setup.output == Output::Broken) {
+    if (output == Output::Broken) {
         // Nobody will ever read this pipe: the game's first write meets EPIPE.
         closeFd(out[0]);
     }
@@ -86,12 +81,9 @@ Game::Game(const Setup &setup)
         fail("fork");
     if (pid_ == 0) {
         // The child: only async-signal-safe calls from here on.
-        int input = in[0];
-        if (!setup.inputFile.empty())
-            input = ::open(setup.inputFile.c_str(), O_RDONLY);
-        if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(err[1], 2) < 0)
+        if (::dup2(in[0], 0) < 0 || ::dup2(err[1], 2) < 0)
             ::_exit(126);
-        switch (setup.output) {
+        switch (output) {
         case Output::Pipe:
             if (::dup2(out[1], 1) < 0)
                 ::_exit(126);
@@ -120,10 +112,8 @@ Game::Game(const Setup &setup)
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
-    if (!setup.inputFile.empty())
-        closeFd(in_);
-    else // a full pipe must not stop the test from reading what the game says
-        ::fcntl(in_, F_SETFL, ::fcntl(in_, F_GETFL) | O_NONBLOCK);
+    // A full pipe must not stop the test from reading what the game says.
+    ::fcntl(in_, F_SETFL, ::fcntl(in_, F_GETFL) | O_NONBLOCK);
     // A game that stops reading must not kill the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
 }
@@ -238,21 +228,13 @@ Result Game::wait(std::chrono::milliseconds limit)
     pid_ = -1;
     if (WIFEXITED(status))
         result_.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result_.signal = WTERMSIG(status);
     return result_;
 }
 
 Result play(std::string_view input, Output output, std::chrono::milliseconds limit)
 {
-    Game game({output, {}});
+    Game game(output);
     game.send(input);
-    return game.finish(limit);
-}
-
-Result playFile(const std::string &path, std::chrono::milliseconds limit)
-{
-    Game game({Output::Pipe, path});
     return game.finish(limit);
 }
 

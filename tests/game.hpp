@@ -25,7 +25,6 @@ struct Result {
     std::string out;
     std::string err;
     int exitCode = -1; // -1 when the game did not exit by itself
-    int signal = 0;    // the signal that ended it, if one did
     bool timedOut = false;
 };
 
@@ -34,12 +33,7 @@ struct Result {
 class Game
 {
   public:
-    struct Setup {
-        Output output = Output::Pipe;
-        std::string inputFile; // standard input from this file instead of a pipe
-    };
-    Game();
-    explicit Game(const Setup &setup);
+    explicit Game(Output output = Output::Pipe);
     ~Game();
     Game(const Game &) = delete;
     Game &operator=(const Game &) = delete;
@@ -63,8 +57,11 @@ class Game
 
 // The whole game on this input, fed through a pipe.
 Result play(std::string_view input, Output output = Output::Pipe, std::chrono::milliseconds limit = 60s);
-// The whole game with standard input read from a file.
-Result playFile(const std::string &path, std::chrono::milliseconds limit = 120s);
+
+// How to start the game under test: the one this build made, unless the
+// environment names another (OPRYCHY_GAME), perhaps run through a launcher
+// such as wine (OPRYCHY_LAUNCHER).
+std::vector<std::string> gameCommand();
 
 // How the game under test ends its lines: "\n", or "\r\n" for a Windows build.
 const std::string &newline();

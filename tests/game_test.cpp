@@ -205,7 +205,7 @@ class LostOutputs : public testing::TestWithParam<LostOutput>
 TEST_P(LostOutputs, EndWithStatus1)
 {
     const LostOutput &c = GetParam();
-    Game game({c.output, {}});
+    Game game(c.output);
     if (!c.inputOpen)
         game.send("1\n2\n");
     const Result r = c.inputOpen ? game.wait(20s) : game.finish(20s);

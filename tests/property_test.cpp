@@ -17,6 +17,7 @@ namespace
 
 constexpr int runs = 300;
 
+// The thug numbers stand twice, so that games get somewhere before they end.
 const std::array pieces{std::string("1"),
                         std::string("2"),
                         std::string("3"),

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -30,10 +29,10 @@ class PseudoTerminal : public testing::Test
   protected:
     void SetUp() override
     {
-        if (const char *launcher = std::getenv("OPRYCHY_LAUNCHER"); launcher && *launcher)
-            GTEST_SKIP() << "a Windows console is no pseudo-terminal";
-        const char *game = std::getenv("OPRYCHY_GAME");
-        const std::string path = game && *game ? game : OPRYCHY_GAME_PATH;
+        const auto command = gameCommand();
+        if (command.size() > 1)
+            GTEST_SKIP() << "a game run through a launcher such as wine has no pseudo-terminal of its own";
+        const std::string &path = command.front();
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         ASSERT_GE(pid_, 0) << "forkpty failed";
         if (pid_ == 0) {
