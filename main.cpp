@@ -5,11 +5,8 @@
 // stronger friend comes to avenge him.  Nobody outruns the thugs for long.
 
 #include <array>
-#include <cerrno>
 #include <iostream>
-#include <limits>
 #include <string_view>
-#include <unistd.h>
 
 // Where a game starts, and what the medkit does.
 constexpr int fullHP = 100;               // hit points at the start, and after a medkit
@@ -17,11 +14,6 @@ constexpr int startB = 1;                 // the bare fist the player starts wit
 constexpr std::array startN{2, 3, 5};     // the thugs' strengths at the start
 constexpr int medkitEvery = 6;            // a thug whose strength divides by this carries one
 constexpr int thugs = int(startN.size()); // the thugs go by the numbers 1 to 3
-
-// How the player's numbers are read.
-constexpr std::size_t inputChunk = 1 << 16; // bytes taken from standard input at a time
-constexpr unsigned long long blanks =       // what may stand before a number
-    1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
 
 // What the game says, word for word.
 constexpr std::string_view title = "Uciekaj przed oprychami! Ekran przesuwa sie w dol\\/";
@@ -49,6 +41,7 @@ int main()
 {
     // The game does all its own flushing: before each wait for the player.
     std::ios::sync_with_stdio(false);
+    std::cin.tie(nullptr);
 
     std::cout << title << '\n';
 
@@ -58,10 +51,6 @@ int main()
     int temp = 0;        // the last number the player gave; 0 is no thug
     int status = 0;      // how the game ends for the shell
     bool newTurn = true; // show the whole turn; after a rebuke just read again
-
-    std::array<char, inputChunk> typed; // what the player typed and the game has not read yet:
-    std::size_t next = 0, end = 0;      // typed[next] up to typed[end - 1]
-    bool inputGood = true;              // no read has failed and the input has not ended
 
     for (;;) {
         if (newTurn) {
@@ -75,56 +64,15 @@ int main()
         // Ask.  Once the input has failed or ended there is nothing to wait
         // for, and the last choice stands.  If no output gets through, the
         // game is over before it waits for a player who cannot see it.
-        if (inputGood && !std::cout.flush())
+        if (std::cin.good() && !std::cout.flush())
             break;
 
-        // Read a whole number: blanks, then perhaps a sign, then digits.
-        // What stops the number stays for the next read.  A read that finds
-        // no number, or the end of the input, is the last read of the game.
-        bool got = false;
-        long long value = 0; // stops growing once past the range of an int
-        if (inputGood) {
-            bool sign = false, negative = false, digits = false;
-            for (;;) {
-                if (next == end) {
-                    const auto n = ::read(0, typed.data(), typed.size());
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0) {
-                        inputGood = false;
-                        break;
-                    }
-                    next = 0;
-                    end = std::size_t(n);
-                }
-                if (!sign && !digits) {
-                    while (next < end && static_cast<unsigned char>(typed[next]) < 64 &&
-                           (blanks >> typed[next] & 1))
-                        ++next;
-                    if (next == end)
-                        continue;
-                }
-                const char c = typed[next];
-                if (!sign && !digits && (c == '+' || c == '-')) {
-                    sign = true;
-                    negative = c == '-';
-                } else if (c >= '0' && c <= '9') {
-                    digits = true;
-                    if (value <= std::numeric_limits<int>::max())
-                        value = value * 10 + (c - '0');
-                } else {
-                    break;
-                }
-                ++next;
-            }
-            if (negative)
-                value = -value;
-            got = digits && value >= std::numeric_limits<int>::min() &&
-                  value <= std::numeric_limits<int>::max();
-            inputGood = inputGood && got;
-        }
-        if (got)
-            temp = int(value);
+        // A whole number, the stream's way: blanks skipped, a sign, digits,
+        // and what stops the number left for the next read.  A read that
+        // yields nothing leaves the last choice as it was, and the stream
+        // stays failed, so no later read waits either.
+        if (int number; std::cin >> number)
+            temp = number;
         else if (temp < 1 || temp > thugs) {
             std::cerr << noThug << '\n';
             status = 1;
