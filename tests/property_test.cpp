@@ -1,21 +1,35 @@
-// Whatever is typed, the game ends, and every turn on the way keeps the
-// game's laws.  The inputs are random mixes of the hard pieces: signs alone,
-// hex, numbers past the 32-bit range, bytes that are no text, line ends of
-// every kind.  The seed is printed on failure; OPRYCHY_SEED repeats a run.
+// Whatever is typed, the game ends, and it plays the game that was typed.
+//
+// An oracle reads each input on its own, with the standard library's own
+// reading (an istringstream, >> into an int, until the first read that
+// yields nothing), and says which thug each turn must fight and how many
+// rebukes come before it, and whether the game must end by the player's
+// death or for want of a thug number.  The transcript is then read back,
+// turn by turn, and every turn is checked against the rules of a fight.
+//
+// The inputs are random mixes of the hard pieces: signs alone, hex, numbers
+// at and past both ends of the 32-bit range, zeros before them, bytes that
+// are no text, line ends of every kind.  The seed is printed on failure;
+// OPRYCHY_SEED repeats a run and OPRYCHY_RUNS sets how many inputs are tried.
+// OPRYCHY_REPLAY names a folder whose files are played the same way (the
+// fuzzer's finds); by default the fuzzer's seeds are.
 #include "transcript.hpp"
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <sstream>
 
 namespace oprychy
 {
 namespace
 {
 
-constexpr int runs = 300;
+constexpr int defaultRuns = 300;
 
 // The thug numbers stand twice, so that games get somewhere before they end.
 const std::array pieces{std::string("1"),
@@ -30,12 +44,22 @@ const std::array pieces{std::string("1"),
                         std::string("+2"),
                         std::string("02"),
                         std::string("-0"),
+                        std::string("+0"),
+                        std::string("-00"),
+                        std::string("-0003"),
                         std::string("+"),
                         std::string("-"),
                         std::string("0x2"),
                         std::string("2147483647"),
                         std::string("2147483648"),
+                        std::string("-2147483648"),
                         std::string("-2147483649"),
+                        std::string("21474836470"),
+                        std::string("-21474836480"),
+                        std::string("-2147483648999"),
+                        std::string("0000000000002147483647"),
+                        std::string("-0000000000002147483648"),
+                        std::string("-00000000000021474836480"),
                         std::string("123456789012345678901234567890"),
                         std::string("0000000000003"),
                         std::string("abc"),
@@ -57,17 +81,63 @@ std::string randomInput(std::mt19937 &random)
     return input;
 }
 
+// The oracle: every number the input yields, read by the standard library,
+// up to the first read that yields none.
+std::vector<int> numbersIn(const std::string &input)
+{
+    std::istringstream in(input);
+    std::vector<int> numbers;
+    for (int n; in >> n;)
+        numbers.push_back(n);
+    return numbers;
+}
+
+// What a prompt leads to: rebukes for the wrong numbers, then a fight with a
+// thug, or, when no number comes and no thug was chosen, the end of the game.
+struct Answer {
+    int rebukes = 0;
+    std::optional<int> thug; // 1 to 3
+};
+
+class Player
+{
+  public:
+    explicit Player(std::vector<int> numbers) : numbers_(std::move(numbers)) {}
+    Answer answer()
+    {
+        Answer a;
+        for (;;) {
+            if (next_ == numbers_.size()) {
+                // No more numbers: the last choice stands, if there is one.
+                if (last_ >= 1 && last_ <= 3)
+                    a.thug = last_;
+                return a;
+            }
+            last_ = numbers_[next_++];
+            if (last_ >= 1 && last_ <= 3) {
+                a.thug = last_;
+                return a;
+            }
+            ++a.rebukes;
+        }
+    }
+
+  private:
+    std::vector<int> numbers_;
+    std::size_t next_ = 0;
+    int last_ = 0; // nothing read yet
+};
+
 struct Shown {
     int HP, B;
     std::array<int, 3> N;
 };
 
-// Reads the screens back out of a transcript and checks them against the
-// game's laws on the way.
-class Reader
+// Reads the screens back out of a transcript.
+class Screen
 {
   public:
-    explicit Reader(std::string text) : text_(std::move(text)) {}
+    explicit Screen(std::string text) : text_(std::move(text)) {}
 
     bool take(std::string_view s)
     {
@@ -101,6 +171,13 @@ class Reader
         EXPECT_TRUE(take("\n" + rulesAndPrompt));
         return s;
     }
+    int rebukes()
+    {
+        int n = 0;
+        while (take(rebukeLine))
+            ++n;
+        return n;
+    }
     bool atEnd() const { return at_ == text_.size(); }
     std::size_t at() const { return at_; }
 
@@ -128,75 +205,96 @@ void checkGame(const std::string &input)
 {
     const Result r = play(input, Output::Pipe, 20s);
     ASSERT_FALSE(r.timedOut);
-    Reader screen(unixLines(r.out));
+    Screen screen(unixLines(r.out));
     ASSERT_TRUE(screen.take(titleLine));
+    Player player(numbersIn(input));
 
-    std::optional<Shown> before;
-    bool medkit = false;
-    int turns = 0;
-    for (;;) {
-        const auto now = screen.turn();
-        ASSERT_TRUE(now) << "a turn was expected at byte " << screen.at();
-        ++turns;
-        ASSERT_LE(turns, 14) << "a 14th fight was survived";
-        EXPECT_GE(now->HP, 0);
-        EXPECT_LE(now->HP, 100);
-        EXPECT_GE(now->B, 1);
-        for (int n : now->N) {
-            EXPECT_GE(n, 2);
-            EXPECT_LE(n, 122);
-        }
-        if (!before) {
-            EXPECT_EQ(now->HP, 100);
-            EXPECT_EQ(now->B, 1);
-            EXPECT_EQ(now->N, (std::array{2, 3, 5}));
-        } else {
-            // One thug was fought: his friend is stronger, the others stay,
-            // and his weapon is now the player's.
-            int risen = 0;
-            for (int k = 0; k < 3; ++k) {
-                EXPECT_GE(now->N[k], before->N[k]) << "a thug grew weaker";
-                if (now->N[k] != before->N[k]) {
-                    ++risen;
-                    EXPECT_EQ(now->B, before->N[k]) << "the weapon is not the beaten thug's";
-                }
-            }
-            EXPECT_EQ(risen, 1);
-            if (medkit) {
-                EXPECT_EQ(now->HP, 100);
-            }
-        }
-        before = now;
-
-        while (screen.take(rebukeLine)) {
-        }
-        if (screen.atEnd()) {
-            EXPECT_EQ(r.exitCode, 1) << "the game stopped without its last words";
+    auto now = screen.turn();
+    ASSERT_TRUE(now) << "no first turn";
+    EXPECT_EQ(now->HP, 100);
+    EXPECT_EQ(now->B, 1);
+    EXPECT_EQ(now->N, (std::array{2, 3, 5}));
+    for (int fight = 1;; ++fight) {
+        const Answer a = player.answer();
+        ASSERT_EQ(screen.rebukes(), a.rebukes) << "rebukes before fight " << fight;
+        if (!a.thug) {
+            EXPECT_TRUE(screen.atEnd()) << "the game went on with no thug chosen, at byte " << screen.at();
+            EXPECT_EQ(r.exitCode, 1);
             EXPECT_EQ(r.err, lines(noThugLine));
             return;
         }
-        if (screen.take(gameOverText)) {
+        ASSERT_LE(fight, 14) << "a 14th fight was survived";
+
+        // The fight by the rules: he strikes back once for each of the
+        // player's blows, the last one too.
+        const int k = *a.thug - 1;
+        const int D = now->N[k];
+        const int damage = D * (1 + (D - 1) / now->B);
+        if (damage > now->HP) {
+            EXPECT_TRUE(screen.take(gameOverText))
+                << "fight " << fight << " with thug " << k + 1 << " should kill, at byte " << screen.at();
             EXPECT_TRUE(screen.atEnd()) << "the game wrote on after its end";
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(r.err, "");
             return;
         }
-        medkit = screen.take(medkitLine);
+        const bool medkit = D % 6 == 0;
+        EXPECT_EQ(screen.take(medkitLine), medkit) << "medkit after fight " << fight;
+        const auto after = screen.turn();
+        ASSERT_TRUE(after) << "fight " << fight << " with thug " << k + 1
+                           << " is survived, but no turn follows";
+        EXPECT_EQ(after->HP, medkit ? 100 : now->HP - damage) << "HP after fight " << fight;
+        EXPECT_EQ(after->B, D) << "the weapon is not the beaten thug's";
+        for (int j = 0; j < 3; ++j) {
+            // His friend comes in, stronger by the thug before him in the
+            // round 3, 1, 2; the others stay.
+            EXPECT_EQ(after->N[j], j == k ? D + now->N[(k + 2) % 3] : now->N[j])
+                << "thug " << j + 1 << " after fight " << fight << " with thug " << k + 1;
+        }
+        now = after;
     }
 }
 
-TEST(AnyInput, EndsAndKeepsTheLaws)
+int runsWanted()
+{
+    const char *given = std::getenv("OPRYCHY_RUNS");
+    return given && *given ? std::atoi(given) : defaultRuns;
+}
+
+TEST(AnyInput, PlaysTheGameTyped)
 {
     const char *given = std::getenv("OPRYCHY_SEED");
     const unsigned seed =
         given && *given ? unsigned(std::strtoul(given, nullptr, 10)) : std::random_device{}();
     std::mt19937 random(seed);
+    const int runs = runsWanted();
     for (int run = 0; run < runs && !HasFailure(); ++run) {
         const std::string input = randomInput(random);
         SCOPED_TRACE("seed " + std::to_string(seed) + " (OPRYCHY_SEED=" + std::to_string(seed) + "), run " +
                      std::to_string(run) + ", input " + testing::PrintToString(input));
         checkGame(input);
     }
+}
+
+// Files of input played the same way: the fuzzer's seeds, or the inputs it
+// kept (OPRYCHY_REPLAY).  Every file is played, and each disagreement is
+// reported with its file.
+TEST(AnyInput, PlaysTheGameInEachFile)
+{
+    const char *given = std::getenv("OPRYCHY_REPLAY");
+    const std::filesystem::path folder = given && *given ? given : OPRYCHY_SEEDS_DIR;
+    int played = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "README.txt")
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string input{std::istreambuf_iterator<char>(file), {}};
+        SCOPED_TRACE("input file " + entry.path().string() + ": " + testing::PrintToString(input));
+        checkGame(input);
+        ++played;
+    }
+    EXPECT_GT(played, 0) << "no input in " << folder;
+    std::cout << "played " << played << " inputs from " << folder << '\n';
 }
 
 } // namespace
