@@ -1,0 +1,38 @@
+// The game's standard streams in a browser, for Emscripten's linker
+// (--js-library): what the game writes goes to Module.output(fd, bytes) as
+// it is written; a read of standard input waits, without blocking the page
+// (Asyncify), for Module.input(room), a promise of at most `room` bytes,
+// none at the end of the input.  Nothing else is read or written.
+mergeInto(LibraryManager.library, {
+  fd_write: function (fd, iov, iovcnt, pnum) {
+    var written = 0;
+    for (var i = 0; i < iovcnt; i++) {
+      var at = HEAPU32[(iov + i * 8) >> 2];
+      var length = HEAPU32[(iov + i * 8 + 4) >> 2];
+      if (length > 0) Module['output'](fd, HEAPU8.slice(at, at + length));
+      written += length;
+    }
+    HEAPU32[pnum >> 2] = written;
+    return 0;
+  },
+
+  fd_read__deps: ['$Asyncify'],
+  fd_read: function (fd, iov, iovcnt, pnum) {
+    if (fd !== 0) return 8; // EBADF: the game reads nothing but its input
+    return Asyncify.handleSleep(function (wakeUp) {
+      var room = 0;
+      for (var i = 0; i < iovcnt; i++) room += HEAPU32[(iov + i * 8 + 4) >> 2];
+      Module['input'](room).then(function (bytes) {
+        var taken = 0;
+        for (var i = 0; i < iovcnt && taken < bytes.length; i++) {
+          var at = HEAPU32[(iov + i * 8) >> 2];
+          var length = Math.min(HEAPU32[(iov + i * 8 + 4) >> 2], bytes.length - taken);
+          HEAPU8.set(bytes.subarray(taken, taken + length), at);
+          taken += length;
+        }
+        HEAPU32[pnum >> 2] = taken;
+        wakeUp(0);
+      });
+    });
+  },
+});
