@@ -23,6 +23,12 @@ addEventListener('resize', () => fit.fit());
 // A phone brings up its number keys.
 terminal.textarea?.setAttribute('inputmode', 'numeric');
 
+// The program is fetched and compiled once; each game is a fresh instance
+// of it, so a page once loaded plays on without the network.
+const program = fetch('oprychy.wasm')
+  .then((response) => response.arrayBuffer())
+  .then((bytes) => WebAssembly.compile(bytes));
+
 const status = document.getElementById('status');
 const newGame = document.getElementById('new-game');
 const encoder = new TextEncoder();
@@ -41,6 +47,10 @@ function start() {
   setState('running', 'Gra trwa. Wpisz numer oprycha i Enter.');
 
   loadGame({
+    instantiateWasm(imports, ready) {
+      program.then(async (module) => ready(await WebAssembly.instantiate(module, imports), module));
+      return {};
+    },
     output(fd, bytes) {
       if (me !== run) return;
       (fd === 2 ? me.stderr : me.stdout).push(...bytes);

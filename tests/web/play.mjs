@@ -271,9 +271,11 @@ for (const game of games) {
   });
   await page.screenshot({ path: join(outDir, 'web-phone-end.png') });
 
+  // Once loaded, the page needs no network for another game.
+  await page.context().setOffline(true);
   await page.getByRole('button', { name: 'Nowa gra' }).click();
   await settled(page);
-  await play(page, { name: 'new game after the end', steps: lines('1', '2', '3', '1', '2', '3', '1') });
+  await play(page, { name: 'new game after the end, offline', steps: lines('1', '2', '3', '1', '2', '3', '1') });
   await page.context().close();
 }
 
