@@ -41,7 +41,7 @@ function start() {
   run = { line: '', typed: [], ended: false, waiting: null, stdout: [], stderr: [], exitCode: null, shown };
   window.oprychy = run;
   const me = run;
-  const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
+  const decoders = [null, new TextDecoder(), new TextDecoder()]; // standard output and error
   terminal.reset();
   newGame.hidden = true;
   setState('running', 'Gra trwa. Wpisz numer oprycha i Enter.');
@@ -53,9 +53,10 @@ function start() {
     },
     output(fd, bytes) {
       if (me !== run) return;
-      (fd === 2 ? me.stderr : me.stdout).push(...bytes);
-      const text = decoders[fd === 2 ? 2 : 1].decode(bytes, { stream: true });
-      terminal.write(fd === 2 ? warn(text) : text);
+      const error = fd === 2;
+      (error ? me.stderr : me.stdout).push(...bytes);
+      const text = decoders[fd].decode(bytes, { stream: true });
+      terminal.write(error ? warn(text) : text);
     },
     // The game asks for at most `room` bytes: what has been sent, or, when
     // nothing has, a wait for the next line or the end of the input.

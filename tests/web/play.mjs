@@ -39,31 +39,34 @@ if (!existsSync(join(site, 'index.html'))) {
 
 // --- What a player does, and what it sends to the game's standard input.
 
+// Each step says what it sends; the terminal echoes just that.
 const line = (text) => ({
-  what: `types ${JSON.stringify(text)} and Enter`,
   sends: text + '\n',
-  echo: text + '\n',
   async do(page) {
     await page.keyboard.type(text);
     await page.keyboard.press('Enter');
   },
 });
 const ctrlD = {
-  what: 'presses Ctrl-D',
   sends: '',
-  echo: '',
   async do(page) {
     await page.keyboard.press('Control+D');
   },
 };
+// Types `text`, then Ctrl-D: the part line goes as it is.
+const ctrlDPart = (text) => ({
+  sends: text,
+  async do(page) {
+    await page.keyboard.type(text);
+    await page.keyboard.press('Control+D');
+  },
+});
 // Types `first`, takes back `back` characters with Backspace, then types
 // `then` and Enter.
 const edited = (first, back, then) => {
   const kept = first.slice(0, first.length - back) + then;
   return {
-    what: `types ${JSON.stringify(first)}, ${back} Backspace, ${JSON.stringify(then)} and Enter`,
     sends: kept + '\n',
-    echo: kept + '\n',
     async do(page) {
       await page.keyboard.type(first);
       for (let i = 0; i < back; ++i) await page.keyboard.press('Backspace');
@@ -73,9 +76,7 @@ const edited = (first, back, then) => {
   };
 };
 const tap = (label, sends) => ({
-  what: `taps ${label}`,
   sends,
-  echo: sends,
   async do(page) {
     await page.getByRole('button', { name: label, exact: true }).click();
   },
@@ -103,21 +104,9 @@ const games = [
   { name: 'letters after a choice are no number', steps: [line('2'), line('abc'), line('1')] },
 ];
 
-function ctrlDPart(text) {
-  return {
-    what: `types ${JSON.stringify(text)} and Ctrl-D`,
-    sends: text,
-    echo: text,
-    async do(page) {
-      await page.keyboard.type(text);
-      await page.keyboard.press('Control+D');
-    },
-  };
-}
-
 // --- The page, the server and the browser.
 
-const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], {
+const server = spawn(process.env.OPRYCHY_PYTHON || 'python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], {
   cwd: site,
   stdio: ['ignore', 'pipe', 'ignore'],
 });
@@ -195,7 +184,7 @@ async function play(page, game) {
     if ((await state(page)) === 'over') break;
     const offset = await page.evaluate(() => oprychy.stdout.length);
     await step.do(page);
-    echoes.push({ offset, echo: step.echo });
+    echoes.push({ offset, echo: step.sends });
     input += step.sends;
     await settled(page);
   }
@@ -239,10 +228,13 @@ for (const game of games) {
   await page.context().close();
 }
 
-// The first screen is there before anything is typed, and the page takes
-// keys at once.
+// The first screen: there before anything is typed, the keys going to the
+// terminal at once, and what the page weighs as loaded.  Then screenshots of
+// a game in progress and of its end, for a person to look at.
 {
   const page = await openPage();
+  const bodies = [];
+  page.on('response', (response) => bodies.push(response.body().then((b) => b.length, () => 0)));
   await page.goto(origin + '/');
   await settled(page);
   const shown = tidy(await page.evaluate(() => oprychy.shown()));
@@ -254,6 +246,21 @@ for (const game of games) {
   if (!focused) fail('the terminal does not have the keys when the page opens');
   const live = await page.locator('[aria-live]').count();
   if (live < 1) fail('nothing on the page is announced to a screen reader');
+
+  const bytes = (await Promise.all(bodies)).reduce((sum, n) => sum + n, 0);
+  const limit = 1 << 20;
+  console.log(`page: ${bytes} bytes as loaded (budget ${limit}); first screen after ` +
+              `${Math.min(...firstScreenMs)} to ${Math.max(...firstScreenMs)} ms (budget 1000 ms)`);
+  if (bytes > limit) fail(`the page is ${bytes} bytes, over its budget of ${limit}`);
+
+  for (const step of lines('1', '1')) {
+    await step.do(page);
+    await settled(page);
+  }
+  await page.screenshot({ path: join(outDir, 'web-in-progress.png') });
+  await ctrlD.do(page);
+  await page.waitForFunction(() => document.body.dataset.state === 'over');
+  await page.screenshot({ path: join(outDir, 'web-end.png') });
   await page.context().close();
 }
 
@@ -276,40 +283,6 @@ for (const game of games) {
   await page.getByRole('button', { name: 'Nowa gra' }).click();
   await settled(page);
   await play(page, { name: 'new game after the end, offline', steps: lines('1', '2', '3', '1', '2', '3', '1') });
-  await page.context().close();
-}
-
-// Screenshots of a game in progress and of its end, for a person to look at.
-{
-  const page = await openPage();
-  await page.goto(origin + '/');
-  await settled(page);
-  for (const step of lines('1', '1')) {
-    await step.do(page);
-    await settled(page);
-  }
-  await page.screenshot({ path: join(outDir, 'web-in-progress.png') });
-  await ctrlD.do(page);
-  await page.waitForFunction(() => document.body.dataset.state === 'over');
-  await page.screenshot({ path: join(outDir, 'web-end.png') });
-  await page.context().close();
-}
-
-// What the page weighs as loaded, and how soon the first screen is there.
-{
-  const page = await openPage();
-  let bytes = 0;
-  page.on('response', async (response) => {
-    try {
-      bytes += (await response.body()).length;
-    } catch {}
-  });
-  await page.goto(origin + '/', { waitUntil: 'networkidle' });
-  await settled(page);
-  const limit = 1 << 20;
-  console.log(`page: ${bytes} bytes as loaded (budget ${limit}); first screen after ` +
-              `${Math.min(...firstScreenMs)} to ${Math.max(...firstScreenMs)} ms (budget 1000 ms)`);
-  if (bytes > limit) fail(`the page is ${bytes} bytes, over its budget of ${limit}`);
   await page.context().close();
 }
 
