@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace oprychy
 {
@@ -29,14 +30,19 @@ class PseudoTerminal : public testing::Test
   protected:
     void SetUp() override
     {
+        if (newline() != "\n")
+            GTEST_SKIP() << "a Windows game run under wine has no pseudo-terminal of its own";
+        // The game itself, or the game through its launcher (an emulator
+        // passes the terminal on to it).
         const auto command = gameCommand();
-        if (command.size() > 1)
-            GTEST_SKIP() << "a game run through a launcher such as wine has no pseudo-terminal of its own";
-        const std::string &path = command.front();
+        std::vector<char *> argv;
+        for (const auto &arg : command)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         ASSERT_GE(pid_, 0) << "forkpty failed";
         if (pid_ == 0) {
-            ::execl(path.c_str(), "oprychy", static_cast<char *>(nullptr));
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
     }
