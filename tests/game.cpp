@@ -30,14 +30,10 @@ void closeFd(int &fd)
 
 } // namespace
 
-std::vector<std::string> gameCommand()
+std::string gamePath()
 {
-    std::vector<std::string> argv;
-    if (const char *launcher = std::getenv("OPRYCHY_LAUNCHER"); launcher && *launcher)
-        argv.emplace_back(launcher);
     const char *game = std::getenv("OPRYCHY_GAME");
-    argv.emplace_back(game && *game ? game : OPRYCHY_GAME_PATH);
-    return argv;
+    return game && *game ? game : OPRYCHY_GAME_PATH;
 }
 
 const std::string &newline()
@@ -66,11 +62,7 @@ Game::Game(Output output)
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         fail("pipe");
-    const auto args = gameCommand();
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    const std::string game = gamePath();
 
     if (output == Output::Broken) {
         // Nobody will ever read this pipe: the game's first write meets EPIPE.
@@ -103,7 +95,7 @@ Game::Game(Output output)
                 ::_exit(126);
             break;
         }
-        ::execvp(argv[0], argv.data());
+        ::execl(game.c_str(), "oprychy", static_cast<char *>(nullptr));
         ::_exit(127);
     }
     ::close(in[0]);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace oprychy
 {
@@ -58,10 +57,10 @@ class Game
 // The whole game on this input, fed through a pipe.
 Result play(std::string_view input, Output output = Output::Pipe, std::chrono::milliseconds limit = 60s);
 
-// How to start the game under test: the one this build made, unless the
-// environment names another (OPRYCHY_GAME), perhaps run through a launcher
-// such as wine (OPRYCHY_LAUNCHER).
-std::vector<std::string> gameCommand();
+// The game under test: the one this build made, unless the environment
+// names another (OPRYCHY_GAME), such as a script that starts a game built for
+// another machine under its emulator.
+std::string gamePath();
 
 // How the game under test ends its lines: "\n", or "\r\n" for a Windows build.
 const std::string &newline();

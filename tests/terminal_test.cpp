@@ -10,7 +10,6 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace oprychy
 {
@@ -32,17 +31,13 @@ class PseudoTerminal : public testing::Test
     {
         if (newline() != "\n")
             GTEST_SKIP() << "a Windows game run under wine has no pseudo-terminal of its own";
-        // The game itself, or the game through its launcher (an emulator
-        // passes the terminal on to it).
-        const auto command = gameCommand();
-        std::vector<char *> argv;
-        for (const auto &arg : command)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
+        // The game itself, or the script that starts it under an emulator
+        // (which passes the terminal on to it).
+        const std::string path = gamePath();
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         ASSERT_GE(pid_, 0) << "forkpty failed";
         if (pid_ == 0) {
-            ::execvp(argv[0], argv.data());
+            ::execl(path.c_str(), "oprychy", static_cast<char *>(nullptr));
             ::_exit(127);
         }
     }
