@@ -1,109 +1,193 @@
-// The page's side of the game: the console game itself (oprychy.wasm) runs
-// unchanged, and this script is its console.  A terminal shows what the game
-// writes; what the player types is edited a line at a time, as a terminal
-// does it: echo, Backspace, Enter sends the line, Ctrl-D on an empty line
-// ends the input.
-import loadGame from './oprychy.js';
-import { Terminal } from './xterm.mjs';
-import { FitAddon } from './addon-fit.mjs';
+// The page's side of the game.  The console game itself (oprychy.wasm) runs
+// unchanged, and this script is its console: what the game writes goes into
+// the transcript as plain text, where the browser wraps it between words and
+// a screen reader reads it out; what the player types in the line goes to
+// the game's standard input as a terminal sends it, a line at a time.
 
-const terminal = new Terminal({
-  convertEol: true, // the game ends its lines in LF, as on Linux
-  screenReaderMode: true, // each new piece of text is read out
-  cursorBlink: true,
-  scrollback: 10000,
-  fontFamily: getComputedStyle(document.body).fontFamily,
-  theme: { background: '#101010', foreground: '#d8d8d8' },
-});
-const fit = new FitAddon();
-terminal.loadAddon(fit);
-terminal.open(document.getElementById('terminal'));
-fit.fit();
-addEventListener('resize', () => fit.fit());
-// A phone brings up its number keys.
-terminal.textarea?.setAttribute('inputmode', 'numeric');
-
-// The program is fetched and compiled once; each game is a fresh instance
-// of it, so a page once loaded plays on without the network.
-const program = fetch('oprychy.wasm')
-  .then((response) => response.arrayBuffer())
-  .then((bytes) => WebAssembly.compile(bytes));
-
-const status = document.getElementById('status');
-const newGame = document.getElementById('new-game');
+const $ = (id) => document.getElementById(id);
+const transcript = $('transcript');
+const status = $('status');
+const field = $('line');
+const newGame = $('new-game');
+const retry = $('retry');
+const playing = [field, $('send'), ...document.querySelectorAll('#keys [data-line]'), $('end-input')];
 const encoder = new TextEncoder();
-const warn = (text) => `\x1b[33m${text}\x1b[0m`; // standard error, set apart
+
+// The first line of every turn: how the fights won are counted, from what
+// the game showed.
+const turnMark = 'Twoje HP';
+const bestKey = 'oprychy:rekord';
+
+// A fault that keeps the game from running, in the player's words.
+class Fault extends Error {}
+const say = {
+  noWasm: 'Ta przeglądarka nie uruchamia WebAssembly, a bez niego gra tu nie ruszy.',
+  fetch: 'Nie udało się pobrać gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
+  compile: 'Pobrany plik gry jest uszkodzony. Spróbuj ponownie.',
+  abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
+};
+
+// The program is fetched and compiled once; each game is a fresh instance of
+// it, so a page once loaded plays on without the network.
+const program = (async () => {
+  if (typeof WebAssembly !== 'object') throw new Fault(say.noWasm);
+  const [glue, bytes] = await Promise.all([
+    import('./oprychy.js'),
+    fetch('oprychy.wasm').then((response) => {
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      return response.arrayBuffer();
+    }),
+  ]).catch(() => {
+    throw new Fault(say.fetch);
+  });
+  const module = await WebAssembly.compile(bytes).catch(() => {
+    throw new Fault(say.compile);
+  });
+  return { loadGame: glue.default, module };
+})();
 
 // One run of the program, as one start of it in a console.  What it wrote
 // and how it ended is kept in `window.oprychy` for whoever drives the page.
 let run;
-function start() {
-  run = { line: '', typed: [], ended: false, waiting: null, stdout: [], stderr: [], exitCode: null, shown };
-  window.oprychy = run;
-  const me = run;
+async function start() {
+  const me = { typed: [], ended: false, waiting: null, stdout: [], stderr: [], exitCode: null };
+  me.turns = 0;
+  me.tail = ''; // the end of the output, where a mark may begin
+  run = window.oprychy = me;
   const decoders = [null, new TextDecoder(), new TextDecoder()]; // standard output and error
-  terminal.reset();
+  transcript.replaceChildren();
+  showWins(0);
+  setState('loading', 'Wczytywanie gry…');
+  for (const control of playing) control.disabled = false;
   newGame.hidden = true;
-  setState('running', 'Gra trwa. Wpisz numer oprycha i Enter.');
 
-  loadGame({
-    instantiateWasm(imports, ready) {
-      program.then(async (module) => ready(await WebAssembly.instantiate(module, imports), module));
-      return {};
-    },
-    output(fd, bytes) {
-      if (me !== run) return;
-      const error = fd === 2;
-      (error ? me.stderr : me.stdout).push(...bytes);
-      const text = decoders[fd].decode(bytes, { stream: true });
-      terminal.write(error ? warn(text) : text);
-    },
-    // The game asks for at most `room` bytes: what has been sent, or, when
-    // nothing has, a wait for the next line or the end of the input.
-    input(room) {
-      return new Promise((resolve) => {
-        me.waiting = { room, resolve };
-        deliver(me);
-      });
-    },
-  })
-    .then((game) => game.ccall('main', 'number', [], [], { async: true }))
-    .then(
-      (code) => over(me, code, `Koniec gry (kod wyjscia ${code}). Zagraj jeszcze raz: Nowa gra.`),
-      (error) => over(me, null, `Gra przerwana: ${error}`),
-    );
+  try {
+    const { loadGame, module } = await program;
+    let failed;
+    const instanceFailed = new Promise((_, reject) => (failed = reject));
+    const game = await Promise.race([
+      instanceFailed,
+      loadGame({
+        instantiateWasm(imports, ready) {
+          WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module), failed);
+          return {};
+        },
+        output(fd, bytes) {
+          if (me !== run) return;
+          (fd === 2 ? me.stderr : me.stdout).push(...bytes);
+          write(me, fd, decoders[fd].decode(bytes, { stream: true }));
+        },
+        // The game asks for at most `room` bytes: what has been sent, or,
+        // when nothing has, a wait for the next line or the end of the input.
+        input(room) {
+          return new Promise((resolve) => {
+            me.waiting = { room, resolve };
+            deliver(me);
+          });
+        },
+        onAbort: (what) => fail(me, new Fault(say.abort), what),
+      }),
+    ]);
+    if (me !== run) return;
+    setState('running', 'Gra trwa. Wpisz numer oprycha i naciśnij Enter.');
+    deliver(me);
+    over(me, await game.ccall('main', 'number', [], [], { async: true }));
+  } catch (error) {
+    fail(me, error);
+  }
 }
 
-// The whole screen as text, from the first line on, lines that were wrapped
-// to fit joined again.
-function shown() {
-  const buffer = terminal.buffer.active;
-  let text = '';
-  for (let y = 0; y < buffer.length; ++y) {
-    const line = buffer.getLine(y);
-    const next = buffer.getLine(y + 1);
-    const wraps = next?.isWrapped ?? false;
-    text += line.translateToString(!wraps) + (wraps ? '' : '\n');
+// What the game wrote, into the transcript: standard output as it is,
+// standard error set apart, in its own colour and with a word for a screen
+// reader.  Output that follows output joins it, so a flood of rebukes is one
+// piece of text, not thousands; what follows the player's line is new.
+function write(me, fd, text) {
+  if (!text) return;
+  const last = transcript.lastChild;
+  if (fd === 1 && last?.nodeType === Node.TEXT_NODE) last.appendData(text);
+  else if (fd === 1) transcript.append(text);
+  else {
+    const error = document.createElement('span');
+    error.className = 'stderr';
+    error.innerHTML = '<span class="sr-only">Błąd: </span>';
+    error.append(text);
+    transcript.append(error);
   }
-  return text.replace(/\n+$/, '\n');
+  if (fd === 1) {
+    const seen = me.tail + text;
+    me.turns += seen.split(turnMark).length - 1;
+    me.tail = seen.slice(1 - turnMark.length);
+    showWins(Math.max(0, me.turns - 1));
+  }
+  keepInView();
+}
+
+// The newest line stays in view, once a frame however much is written.
+let scrolling = false;
+function keepInView() {
+  if (scrolling) return;
+  scrolling = true;
+  requestAnimationFrame(() => {
+    scrolling = false;
+    transcript.scrollTop = transcript.scrollHeight;
+  });
+}
+
+// What the player sent, shown where a terminal would echo it.
+function echo(text) {
+  const line = document.createElement('span');
+  line.className = 'echo';
+  line.textContent = text;
+  transcript.append(line);
+  keepInView();
+}
+
+// Fights won in this game, and the best on this device.
+function showWins(wins) {
+  run.wins = wins;
+  $('wins').textContent = wins;
+  $('best').textContent = Math.max(wins, best());
+}
+function best() {
+  try {
+    return Number(localStorage.getItem(bestKey)) || 0;
+  } catch {
+    return 0; // no storage here: the best of this page only
+  }
 }
 
 function setState(state, words) {
   document.body.dataset.state = state;
-  status.textContent = words;
+  if (words) status.textContent = words;
 }
 
-// The game has ended; once the terminal shows all it wrote, the page says so.
-function over(me, code, words) {
+// The game has ended: the page says so, and offers another.
+function over(me, code) {
   if (me !== run) return;
   me.exitCode = code;
   me.waiting = null;
-  terminal.write('', () => {
-    if (me !== run) return;
-    setState('over', words);
-    newGame.hidden = false;
-    newGame.focus();
-  });
+  const record = Math.max(me.wins, best());
+  try {
+    localStorage.setItem(bestKey, record);
+  } catch {
+    // kept for this page only
+  }
+  setState('over', `Koniec gry. Wygrane walki: ${me.wins}, rekord: ${record}. Kod wyjścia: ${code}.`);
+  for (const control of playing) control.disabled = true;
+  newGame.hidden = false;
+  newGame.focus();
+}
+
+// The game could not be fetched, started or run: said plainly, with a way
+// to try again.  Anything else than a known fault is the program's own.
+function fail(me, error, what) {
+  if (me !== run || document.body.dataset.state === 'failed') return;
+  me.waiting = null;
+  console.error('oprychy:', what ?? error);
+  setState('failed', error instanceof Fault ? error.message : say.abort);
+  for (const control of playing) control.disabled = true;
+  retry.hidden = false;
+  retry.focus();
 }
 
 // Hands the waiting read what has been sent, or the end of the input.
@@ -112,64 +196,69 @@ function deliver(me) {
   if (!wait) return;
   if (me.typed.length > 0 || me.ended) {
     me.waiting = null;
-    const bytes = Uint8Array.from(me.typed.splice(0, wait.room));
-    document.body.dataset.state = 'running';
-    wait.resolve(bytes);
+    setState('running');
+    wait.resolve(Uint8Array.from(me.typed.splice(0, wait.room)));
   } else {
-    // Waiting, once all that was written before the read is on the screen.
-    terminal.write('', () => {
-      if (me.waiting === wait) document.body.dataset.state = 'waiting';
-    });
+    setState('waiting');
   }
 }
 
+// A line typed, or a part of one, as UTF-8 bytes exactly as typed.
 function send(text) {
+  if (run.ended || run.exitCode !== null) return;
+  echo(text);
   run.typed.push(...encoder.encode(text));
   deliver(run);
 }
 
-// The line discipline of a terminal, for the keys that xterm.js passes on.
-function keys(data) {
-  if (run.ended || run.exitCode !== null || data.startsWith('\x1b')) return; // arrows and the like do nothing
-  for (const key of data) {
-    if (key === '\r' || key === '\n') {
-      terminal.write('\r\n');
-      send(run.line + '\n');
-      run.line = '';
-    } else if (key === '\x7f' || key === '\b') {
-      if (run.line) {
-        run.line = [...run.line].slice(0, -1).join('');
-        terminal.write('\b \b');
-      }
-    } else if (key === '\x04') {
-      // Ctrl-D: the line typed so far goes as it is; on an empty line the
-      // input ends, and the game plays on with the last choice.
-      if (run.line) {
-        send(run.line);
-        run.line = '';
-      } else {
-        run.ended = true;
-        deliver(run);
-      }
-    } else if (key >= ' ') {
-      run.line += key;
-      terminal.write(key);
-    }
+// Ctrl-D, as in a terminal: the line typed so far goes as it is; on an
+// empty line the input ends, and the game plays on with the last choice.
+function endOfInput() {
+  if (field.value) {
+    send(field.value);
+    field.value = '';
+  } else if (!run.ended && run.exitCode === null) {
+    run.ended = true;
+    for (const control of playing) control.disabled = true;
+    deliver(run);
   }
 }
-terminal.onData(keys);
 
-// The big keys type for those who have no keyboard.
-for (const button of document.querySelectorAll('#keys [data-keys]')) {
+$('line-form').addEventListener('submit', (event) => {
+  event.preventDefault();
+  send(field.value + '\n');
+  field.value = '';
+  field.focus();
+});
+field.addEventListener('keydown', (event) => {
+  if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd') {
+    event.preventDefault();
+    endOfInput();
+  }
+});
+// The big keys type for those who have no keyboard, and give the line back.
+for (const button of document.querySelectorAll('#keys [data-line]')) {
   button.addEventListener('click', () => {
-    keys(button.dataset.keys);
-    terminal.focus();
+    send(button.dataset.line + '\n');
+    field.focus();
   });
 }
+$('end-input').addEventListener('click', () => {
+  endOfInput();
+  field.focus();
+});
 newGame.addEventListener('click', () => {
   start();
-  terminal.focus();
+  field.focus();
 });
+// Whatever kept the game from running, a fresh page tries it all again.
+retry.addEventListener('click', () => location.reload());
 
 start();
-terminal.focus();
+field.focus();
+
+// Offline, and on a home screen: the service worker keeps the whole site,
+// once the game is here.
+if ('serviceWorker' in navigator) {
+  program.then(() => navigator.serviceWorker.register('sw.js')).catch(() => {});
+}

@@ -32,6 +32,9 @@ mergeInto(LibraryManager.library, {
         }
         HEAPU32[pnum >> 2] = taken;
         wakeUp(0);
+      }).catch(function (error) {
+        // The game went wrong after its wait: the page says so.
+        Module['onAbort'](error);
       });
     });
   },

@@ -1,18 +1,24 @@
-// The browser build, played in headless Chromium as a player plays it: keys
-// typed into the page, the touch buttons pressed.  Every game is checked
-// against the native build of the same tree, run on the bytes that the
-// player's keys sent: the same standard output byte for byte, the same
-// standard error, the same exit status, and a screen that shows exactly
-// that output with the typed lines echoed where the player typed them.
+// The browser build, played in headless Chromium as a player plays it: lines
+// typed into the page's field, pasted, the touch buttons pressed.  Every game
+// is checked against the native build of the same tree, run on the bytes that
+// the player sent: the same standard output byte for byte, the same standard
+// error, the same exit status, and a transcript that shows exactly that
+// output with each sent line echoed where the player sent it.  Then what a
+// page must do beyond the game: words that wrap between words on a phone, a
+// missing game said plainly, play offline, install, a screen reader's view,
+// the fights won, and the weight of a first visit.
 //
 //   node play.mjs SITE NATIVE_GAME OUT_DIR
 //
-// SITE is served by a plain static server on 127.0.0.1; no request may
-// leave it.  Screenshots go to OUT_DIR.  Exit 77 (skipped) without a
-// Chromium or playwright-core.
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+// SITE is served by a plain static server on 127.0.0.1, in a folder deep
+// below the root, as a host may put it; no request may leave that folder.
+// Screenshots go to OUT_DIR.  Exit 77 (skipped) without a Chromium or
+// playwright-core.
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
 
 const [site, native, outDir] = process.argv.slice(2);
 const skip = (why) => {
@@ -39,11 +45,20 @@ if (!existsSync(join(site, 'index.html'))) {
 
 // --- What a player does, and what it sends to the game's standard input.
 
-// Each step says what it sends; the terminal echoes just that.
+// Each step says what it sends; the transcript echoes just that.
 const line = (text) => ({
   sends: text + '\n',
   async do(page) {
     await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+  },
+});
+// Put into the field at once, as a paste or a phone keyboard's suggestion
+// does it (an input event, no keys), then Enter.
+const pasted = (text) => ({
+  sends: text + '\n',
+  async do(page) {
+    await page.keyboard.insertText(text);
     await page.keyboard.press('Enter');
   },
 });
@@ -63,18 +78,15 @@ const ctrlDPart = (text) => ({
 });
 // Types `first`, takes back `back` characters with Backspace, then types
 // `then` and Enter.
-const edited = (first, back, then) => {
-  const kept = first.slice(0, first.length - back) + then;
-  return {
-    sends: kept + '\n',
-    async do(page) {
-      await page.keyboard.type(first);
-      for (let i = 0; i < back; ++i) await page.keyboard.press('Backspace');
-      await page.keyboard.type(then);
-      await page.keyboard.press('Enter');
-    },
-  };
-};
+const edited = (first, back, then) => ({
+  sends: first.slice(0, first.length - back) + then + '\n',
+  async do(page) {
+    await page.keyboard.type(first);
+    for (let i = 0; i < back; ++i) await page.keyboard.press('Backspace');
+    await page.keyboard.type(then);
+    await page.keyboard.press('Enter');
+  },
+});
 const tap = (label, sends) => ({
   sends,
   async do(page) {
@@ -102,52 +114,106 @@ const games = [
   { name: 'Backspace edits the line', steps: [edited('5', 1, '2'), edited('123', 2, ''), edited('31', 1, '3'), ctrlD] },
   { name: 'Ctrl-D sends a part line', steps: [line('2'), ctrlDPart('1'), ctrlD] },
   { name: 'letters after a choice are no number', steps: [line('2'), line('abc'), line('1')] },
+  { name: 'a Polish letter after a choice', steps: [line('2'), line('ł'), line('1')] },
+  { name: 'a Polish letter right after the number', steps: [line('3ż')] },
+  { name: 'a pasted line of signs and blanks', steps: [pasted(' +1  02 -3 +3 '), ctrlD] },
+  { name: 'Ctrl-D on a part line, then more typed: the bytes join', steps: [ctrlDPart('1'), line('3'), line('1'), ctrlD] },
+  { name: 'an empty line waits for more', steps: [line(''), line('  '), line('2'), ctrlD] },
 ];
 
-// --- The page, the server and the browser.
+// --- The server: a plain static one, with the site in a folder deep below
+// its root.  It counts what it sends, every response, the service worker's
+// included.
 
-const server = spawn(process.env.OPRYCHY_PYTHON || 'python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], {
-  cwd: site,
-  stdio: ['ignore', 'pipe', 'ignore'],
-});
-const origin = await new Promise((resolve, reject) => {
-  let said = '';
-  server.stdout.on('data', (chunk) => {
-    said += chunk;
-    const port = /port (\d+)/.exec(said);
-    if (port) resolve(`http://127.0.0.1:${port[1]}`);
+const folder = '/gry/tekstowe/oprychy/';
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+};
+let siteRoot = site;
+let sent = { bytes: 0, responses: 0 };
+const strangers = [];
+const server = createServer((request, response) => {
+  const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+  const name = path.startsWith(folder) ? normalize(path.slice(folder.length) || 'index.html') : null;
+  const file = name && !name.startsWith('..') ? join(siteRoot, name.endsWith('/') ? name + 'index.html' : name) : null;
+  ++sent.responses;
+  if (!file || !existsSync(file) || !statSync(file).isFile()) {
+    strangers.push(path);
+    response.writeHead(404).end();
+    return;
+  }
+  const modified = statSync(file).mtime.toUTCString();
+
+  if (request.headers['if-modified-since'] === modified) {
+    response.writeHead(304, { 'Last-Modified': modified }).end();
+    return;
+  }
+  const body = readFileSync(file);
+  sent.bytes += body.length;
+  response.writeHead(200, {
+    'Content-Type': types[extname(file)] || 'application/octet-stream',
+    'Content-Length': body.length,
+    'Last-Modified': modified,
   });
-  server.on('exit', () => reject(new Error('the static server did not start')));
+  response.end(body);
 });
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+const home = origin + folder;
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+// --- The browser.
+
+const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync'];
+const browser = await chromium.launch({ executablePath: chromiumPath, args });
 
 let failures = 0;
 const fail = (what) => {
   ++failures;
   console.log(`FAIL ${what}`);
 };
+const ok = (what) => console.log(`ok   ${what}`);
 
-const strangers = [];
-async function openPage(viewport = { width: 900, height: 700 }, touch = false) {
-  const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: touch });
-  const page = await context.newPage();
-  page.on('request', (request) => {
-    if (!request.url().startsWith(origin + '/')) strangers.push(request.url());
-  });
+// A page in a fresh context (its own storage, cache and service worker).
+// The moment the first screen stands is noted as the page sees it.
+async function openPage(options = {}) {
+  const { viewport = { width: 900, height: 700 }, touch = false, context } = options;
+  const ctx = context ?? (await browser.newContext({ viewport, hasTouch: touch, isMobile: touch }));
+  const page = ctx.pages()[0] ?? (await ctx.newPage());
   page.on('pageerror', (error) => fail(`the page threw: ${error.message}`));
+  await page.addInitScript(() => {
+    new MutationObserver(() => {
+      if (document.body?.dataset.state === 'waiting' && !window.firstScreenAt) window.firstScreenAt = performance.now();
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+  });
   return page;
 }
 
 const state = (page) => page.evaluate(() => document.body.dataset.state);
 // Until the game waits for the player, or is over.
-const settled = (page) =>
-  page.waitForFunction(() => ['waiting', 'over'].includes(document.body.dataset.state), null, {
-    timeout: 10000,
+const settled = (page, states = ['waiting', 'over']) =>
+  page.waitForFunction((states) => states.includes(document.body.dataset.state), states, { timeout: 10000 });
+
+// Until the page's service worker is active, for ten seconds at most.
+const workerReady = (page) =>
+  page
+    .evaluate(() =>
+      Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 10000, false))]))
+    .then((ready) => ready || fail('no service worker takes charge of the page within ten seconds'));
+
+// The transcript as the player reads it: the game's text and the echoed
+// lines, without the words that only a screen reader hears.
+const transcriptText = (page) =>
+  page.evaluate(() => {
+    const copy = document.getElementById('transcript').cloneNode(true);
+    for (const hidden of copy.querySelectorAll('.sr-only')) hidden.remove();
+    return copy.textContent;
   });
 
 function playNative(input) {
@@ -155,25 +221,18 @@ function playNative(input) {
   return { stdout: r.stdout, stderr: r.stderr, code: r.status };
 }
 
-// The screen a terminal shows: the output with each typed line echoed at the
-// point where it was typed, standard error after it (the game speaks there
-// only at its end), trailing blanks not counted.
-function screenOf(stdout, echoes, stderr) {
+// The transcript a console shows: the output with each sent line echoed at
+// the point where it was sent, standard error after it (the game speaks
+// there only at its end).
+function transcriptOf(stdout, echoes, stderr) {
   let text = '';
   let at = 0;
   for (const { offset, echo } of echoes) {
     text += stdout.subarray(at, offset).toString('latin1') + echo;
     at = offset;
   }
-  text += stdout.subarray(at).toString('latin1') + stderr.toString('latin1');
-  return tidy(text);
+  return text + stdout.subarray(at).toString('latin1') + stderr.toString('latin1');
 }
-const tidy = (text) =>
-  text
-    .split('\n')
-    .map((l) => l.replace(/ +$/, ''))
-    .join('\n')
-    .replace(/\n*$/, '\n');
 
 // Plays the steps on a page that is showing a new game, then checks it.
 async function play(page, game) {
@@ -188,13 +247,8 @@ async function play(page, game) {
     input += step.sends;
     await settled(page);
   }
-  await page.waitForFunction(() => document.body.dataset.state === 'over', null, { timeout: 10000 });
-  const got = await page.evaluate(() => ({
-    stdout: oprychy.stdout,
-    stderr: oprychy.stderr,
-    code: oprychy.exitCode,
-    screen: oprychy.shown(),
-  }));
+  await settled(page, ['over']);
+  const got = await page.evaluate(() => ({ stdout: oprychy.stdout, stderr: oprychy.stderr, code: oprychy.exitCode }));
   const want = playNative(input);
   const stdout = Buffer.from(got.stdout);
   const stderr = Buffer.from(got.stderr);
@@ -206,89 +260,288 @@ async function play(page, game) {
   if (!stderr.equals(want.stderr))
     problems.push(`standard error: page ${JSON.stringify(stderr.toString())}, native ${JSON.stringify(want.stderr.toString())}`);
   if (got.code !== want.code) problems.push(`exit status: page ${got.code}, native ${want.code}`);
-  const screen = screenOf(want.stdout, echoes, want.stderr);
-  if (tidy(got.screen) !== screen)
-    problems.push(`the screen differs:\n--- shown\n${tidy(got.screen)}--- expected\n${screen}---`);
+  const shown = await transcriptText(page);
+  const expected = transcriptOf(want.stdout, echoes, want.stderr);
+  if (shown !== expected) problems.push(`the transcript differs:\n--- shown\n${shown}\n--- expected\n${expected}\n---`);
   const status = await page.locator('#status').textContent();
-  if (!/Koniec gry/.test(status)) problems.push(`the page does not say that the game is over: ${status}`);
+  if (!status.includes('Koniec gry') || !status.includes(`Kod wyjścia: ${want.code}.`))
+    problems.push(`the page does not say that the game is over, with its exit status: ${status}`);
   if (!(await page.locator('#new-game').isVisible())) problems.push('no new-game button at the end');
   if (problems.length) fail(`${game.name}:\n  ${problems.join('\n  ')}`);
-  else console.log(`ok   ${game.name}`);
+  else ok(game.name);
 }
 
 // Each game on a page of its own, opened afresh.
-let firstScreenMs = [];
+const firstScreenMs = [];
 for (const game of games) {
   const page = await openPage();
-  const opened = Date.now();
-  await page.goto(origin + '/');
+  await page.goto(home);
   await settled(page);
-  firstScreenMs.push(Date.now() - opened);
+  firstScreenMs.push(await page.evaluate(() => window.firstScreenAt));
   await play(page, game);
   await page.context().close();
 }
 
-// The first screen: there before anything is typed, the keys going to the
-// terminal at once, and what the page weighs as loaded.  Then screenshots of
-// a game in progress and of its end, for a person to look at.
+// --- A first visit: the first screen before anything is typed, the line
+// focused and named, every new turn read out, and all that the visit
+// loads, the service worker's copy of the site included.  Screenshots of a
+// game in progress and of its end.
 {
+  sent = { bytes: 0, responses: 0 };
   const page = await openPage();
-  const bodies = [];
-  page.on('response', (response) => bodies.push(response.body().then((b) => b.length, () => 0)));
-  await page.goto(origin + '/');
+  await page.goto(home);
   await settled(page);
-  const shown = tidy(await page.evaluate(() => oprychy.shown()));
-  const want = tidy(playNative('').stdout.toString('latin1'));
-  if (shown !== want) fail(`first screen:\n${shown}--- expected\n${want}`);
-  else console.log('ok   first screen before any key');
+  const want = playNative('').stdout.toString('latin1');
+  if ((await transcriptText(page)) !== want) fail(`first screen:\n${await transcriptText(page)}--- expected\n${want}`);
+  else ok('first screen before any key');
   if ((await state(page)) !== 'waiting') fail('the first screen does not wait for the player');
-  const focused = await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
-  if (!focused) fail('the terminal does not have the keys when the page opens');
-  const live = await page.locator('[aria-live]').count();
-  if (live < 1) fail('nothing on the page is announced to a screen reader');
+  if ((await page.evaluate(() => document.activeElement?.id)) !== 'line') fail('the line does not have the keys when the page opens');
+  await workerReady(page);
+  const weight = { ...sent };
 
-  const bytes = (await Promise.all(bodies)).reduce((sum, n) => sum + n, 0);
-  const limit = 1 << 20;
-  console.log(`page: ${bytes} bytes as loaded (budget ${limit}); first screen after ` +
-              `${Math.min(...firstScreenMs)} to ${Math.max(...firstScreenMs)} ms (budget 1000 ms)`);
-  if (bytes > limit) fail(`the page is ${bytes} bytes, over its budget of ${limit}`);
-
-  for (const step of lines('1', '1')) {
-    await step.do(page);
-    await settled(page);
+  // The screen reader's view: the field has a name, and each turn's first
+  // line is in a live region within a second of Enter.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Accessibility.enable');
+  const tree = async () => {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+    const live = (node) => node.properties?.some((p) => p.name === 'live' && p.value.value !== 'off');
+    const inLive = (node) => {
+      for (let n = node; n; n = byId.get(n.parentId)) if (live(n)) return true;
+      return false;
+    };
+    return { nodes, inLive };
+  };
+  const { nodes } = await tree();
+  const field = nodes.find((node) => node.role?.value === 'textbox');
+  if (!field?.name?.value) fail('the line has no name for a screen reader');
+  else ok(`the line is named "${field.name.value}"`);
+  // Thug 1 three times from a new game: 96 HP and weapon 2, 68 and 7, then
+  // the medkit: 100 and 12.
+  const turns = ['Twoje HP96, twoja bron2', 'Twoje HP68, twoja bron7', 'Twoje HP100, twoja bron12'];
+  for (const [i, first] of turns.entries()) {
+    await line('1').do(page);
+    const deadline = Date.now() + 1000;
+    let heard = false;
+    while (!heard && Date.now() < deadline) {
+      const { nodes, inLive } = await tree();
+      heard = nodes.some((node) => node.name?.value?.includes(first) && inLive(node));
+    }
+    if (!heard) fail(`turn ${i + 2}: "${first}" is not in a live region within a second of Enter`);
+    else ok(`turn ${i + 2}: "${first}" in a live region within a second`);
+    if (i === 0) await page.screenshot({ path: join(outDir, 'web-desktop-in-progress.png') });
   }
-  await page.screenshot({ path: join(outDir, 'web-in-progress.png') });
   await ctrlD.do(page);
-  await page.waitForFunction(() => document.body.dataset.state === 'over');
-  await page.screenshot({ path: join(outDir, 'web-end.png') });
+  await settled(page, ['over']);
+  await page.screenshot({ path: join(outDir, 'web-desktop-end.png') });
+
+  const limit = 300 * 1024;
+  const ms = firstScreenMs.map(Math.round);
+  console.log(`page: ${weight.bytes} bytes in ${weight.responses} responses on a first visit (budget ${limit}); ` +
+              `first screen ${Math.min(...ms)} to ${Math.max(...ms)} ms after opening the page (aim 300 ms)`);
+  if (weight.bytes > limit) fail(`a first visit loads ${weight.bytes} bytes, over the budget of ${limit}`);
   await page.context().close();
 }
 
-// A phone: touch buttons only, a narrow screen where lines wrap.  Then the
-// new-game button starts a fresh run, played with the keys.
+// --- A phone, 360 px wide: touch buttons only.  After a few turns the
+// transcript's lines break only between words, as the rendered line boxes
+// show; nothing scrolls sideways, at 320 px neither; the text is at least
+// 14 px.  Then a new game.
+const layout = (page) =>
+  page.evaluate(() => {
+    const transcript = document.getElementById('transcript');
+    const cuts = [];
+    let wraps = 0;
+    const range = document.createRange();
+    for (const node of transcript.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE) continue; // the game's own text
+      const text = node.data;
+      let top = null;
+      for (let i = 0; i < text.length; ++i) {
+        if (text[i] === '\n') {
+          top = null; // the game's own line break
+          continue;
+        }
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        const box = range.getClientRects()[0];
+        if (!box) continue;
+        if (top !== null && box.top > top + 1) {
+          ++wraps;
+          if (text[i - 1] !== ' ' || text[i] === ' ') cuts.push(text.slice(Math.max(0, i - 12), i) + '|' + text.slice(i, i + 12));
+        }
+        top = box.top;
+      }
+    }
+    const page = document.scrollingElement;
+    return {
+      cuts,
+      wraps,
+      sideways: page.scrollWidth > page.clientWidth || transcript.scrollWidth > transcript.clientWidth,
+      fontPx: parseFloat(getComputedStyle(transcript).fontSize),
+    };
+  });
 {
-  const page = await openPage({ width: 360, height: 640 }, true);
-  await page.goto(origin + '/');
-  const inputmode = await page.locator('.xterm-helper-textarea').getAttribute('inputmode');
-  if (inputmode !== 'numeric') fail(`the phone keyboard is not for numbers: inputmode ${inputmode}`);
+  const page = await openPage({ viewport: { width: 360, height: 640 }, touch: true });
+  await page.goto(home);
   await play(page, {
-    name: 'touch buttons on a phone, lines wrapped',
+    name: 'touch buttons on a phone',
     steps: [tap('Walcz z pierwszym', '1\n'), tap('Walcz z pierwszym', '1\n'), tap('Walcz z drugim', '2\n'),
-            tap('Koniec wejscia', '')],
+            tap('Koniec wejścia', '')],
   });
   await page.screenshot({ path: join(outDir, 'web-phone-end.png') });
-
-  // Once loaded, the page needs no network for another game.
-  await page.context().setOffline(true);
   await page.getByRole('button', { name: 'Nowa gra' }).click();
   await settled(page);
-  await play(page, { name: 'new game after the end, offline', steps: lines('1', '2', '3', '1', '2', '3', '1') });
+  if ((await page.evaluate(() => document.activeElement?.id)) !== 'line') fail('the line does not have the keys after a new game');
+  for (const step of [tap('Walcz z trzecim', '3\n'), tap('Walcz z pierwszym', '1\n')]) {
+    await step.do(page);
+    await settled(page);
+    if ((await page.evaluate(() => document.activeElement?.id)) !== 'line') fail('the line does not have the keys after a button');
+  }
+  await page.screenshot({ path: join(outDir, 'web-phone-in-progress.png') });
+  for (const width of [360, 320]) {
+    await page.setViewportSize({ width, height: 640 });
+    const seen = await layout(page);
+    const problems = [];
+    if (seen.wraps === 0) problems.push('no line wraps at all, so nothing was judged');
+    if (seen.cuts.length) problems.push(`words cut at ${seen.cuts.map((cut) => JSON.stringify(cut)).join(', ')}`);
+    if (seen.sideways) problems.push('the page scrolls sideways');
+    if (seen.fontPx < 14) problems.push(`the text is ${seen.fontPx} px`);
+    if (problems.length) fail(`${width} px phone: ${problems.join('; ')}`);
+    else ok(`${width} px phone: ${seen.wraps} lines wrapped, all between words; nothing scrolls sideways; ${seen.fontPx} px text`);
+  }
   await page.context().close();
 }
 
-if (strangers.length) fail(`requests left the site: ${[...new Set(strangers)].join(', ')}`);
+// --- The game cannot be had: fetching it fails, the server has no such
+// file, it is no program, the browser has no WebAssembly.  The status says
+// so and offers to try again; nothing on the page throws; no "Gra trwa".
+const faults = [
+  { name: 'the wasm request fails', says: 'pobrać', route: (route) => route.abort() },
+  { name: 'the server has no wasm', says: 'pobrać', route: (route) => route.fulfill({ status: 404, body: 'nie ma' }) },
+  { name: 'the wasm is no program', says: 'uszkodzony', route: (route) => route.fulfill({ status: 200, body: 'to nie gra' }) },
+  { name: 'no WebAssembly in this browser', says: 'WebAssembly', init: () => delete globalThis.WebAssembly },
+];
+for (const fault of faults) {
+  const page = await openPage();
+  const said = [];
+  await page.exposeFunction('noteStatus', (text) => said.push(text));
+  await page.addInitScript(() =>
+    addEventListener('DOMContentLoaded', () =>
+      new MutationObserver(() => noteStatus(document.getElementById('status').textContent)).observe(
+        document.getElementById('status'), { childList: true, characterData: true, subtree: true })));
+  if (fault.route) await page.route('**/oprychy.wasm', fault.route);
+  if (fault.init) await page.addInitScript(fault.init);
+  await page.goto(home);
+  await settled(page, ['failed', 'waiting', 'over']).catch(() => {});
+  const status = await page.locator('#status').textContent();
+  const problems = [];
+  if ((await state(page)) !== 'failed') problems.push(`the page is ${await state(page)}`);
+  if (!status.includes(fault.says)) problems.push(`the status says: ${status}`);
+  if (said.some((text) => text.includes('Gra trwa'))) problems.push('the status said "Gra trwa"');
+  if (!(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible())) problems.push('no way to try again');
+  if (!problems.length && fault.route) {
+    // The host mended: trying again plays.
+    await page.unroute('**/oprychy.wasm');
+    await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+    await settled(page).catch(() => {});
+    if ((await state(page)) !== 'waiting') problems.push('trying again does not bring the game');
+  }
+  if (problems.length) fail(`${fault.name}: ${problems.join('; ')}`);
+  else ok(`${fault.name}: "${status}"`);
+  await page.context().close();
+}
+
+// --- Offline: one visit online, then no network, and a reload brings the
+// first screen back and plays a whole game.  Then a new build on the host:
+// the next visit online takes it, and offline it stays.
+{
+  const page = await openPage();
+  await page.goto(home);
+  await settled(page);
+  await workerReady(page);
+  await page.context().setOffline(true);
+  await page.reload();
+  await settled(page).catch(() => {});
+  if ((await transcriptText(page)) !== playNative('').stdout.toString('latin1')) fail('offline, a reload does not bring the first screen back');
+  else ok('offline, a reload brings the first screen back');
+  await play(page, { name: 'a whole game offline after a reload', steps: lines('1', '2', '3', '1', '2', '3', '1') });
+
+  const build = mkdtempSync(join(tmpdir(), 'oprychy-site-'));
+  cpSync(site, build, { recursive: true });
+  const index = join(build, 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<title>Nowe '));
+  const worker = join(build, 'sw.js');
+  writeFileSync(worker, readFileSync(worker, 'utf8').replace(/(const cacheName = `[^`]* )[0-9a-f]+`/, '$1nowa`'));
+  siteRoot = build;
+  await page.context().setOffline(false);
+  await page.reload();
+  // The browser looks for a new service worker on the visit; the new one
+  // keeps the new build and drops the old.
+  const kept = () => page.evaluate(async () => (await caches.keys()).map((name) => name.split(' ').pop()));
+  for (let waited = 0; waited < 10000 && (await kept()).join() !== 'nowa'; waited += 100)
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  await page.context().setOffline(true);
+  await page.reload();
+  const title = await page.title();
+  if (!title.startsWith('Nowe ')) fail(`the new build is not taken on the next visit online: the title is ${title}`);
+  else ok('a new build is taken on the next visit online, the old one dropped, and it plays offline');
+  await settled(page).catch(() => {});
+  if ((await state(page)) !== 'waiting') fail('the new build does not play offline');
+  siteRoot = site;
+  rmSync(build, { recursive: true, force: true });
+  await page.context().close();
+}
+
+// --- Installable, by Chromium's own verdict, in a profile of its own (an
+// incognito window installs nothing).
+{
+  const profile = mkdtempSync(join(tmpdir(), 'oprychy-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: chromiumPath, args });
+  const page = await openPage({ context });
+  await page.goto(home);
+  await settled(page);
+  await workerReady(page);
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  if (installabilityErrors.length) fail(`Chromium does not find the page installable: ${JSON.stringify(installabilityErrors)}`);
+  else ok('Chromium finds the page installable');
+  await context.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+// --- Fights won, and the best on this device: the longest game wins 13,
+// the seventh fight of 1 2 3 1 2 3 1 kills after 6 won.
+{
+  const page = await openPage();
+  const score = async () => ({
+    wins: await page.locator('#wins').textContent(),
+    best: await page.locator('#best').textContent(),
+  });
+  await page.goto(home);
+  await play(page, { name: 'the longest game, for the fights won', steps: lines(...longest, '1') });
+  const first = await score();
+  await page.getByRole('button', { name: 'Nowa gra' }).click();
+  await play(page, { name: 'a shorter game after it', steps: lines('1', '2', '3', '1', '2', '3', '1') });
+  const second = await score();
+  const status = await page.locator('#status').textContent();
+  await page.reload();
+  await settled(page);
+  const reloaded = await score();
+  const problems = [];
+  if (first.wins !== '13' || first.best !== '13') problems.push(`after the longest game: ${JSON.stringify(first)}`);
+  if (second.wins !== '6' || second.best !== '13') problems.push(`after the shorter one: ${JSON.stringify(second)}`);
+  if (!status.includes('Wygrane walki: 6, rekord: 13')) problems.push(`the status says: ${status}`);
+  if (reloaded.wins !== '0' || reloaded.best !== '13') problems.push(`after a reload: ${JSON.stringify(reloaded)}`);
+  if (problems.length) fail(`fights won and the best: ${problems.join('; ')}`);
+  else ok('fights won: 13, then 6 with the best still 13, and a reload keeps the best');
+  await page.context().close();
+}
+
+if (strangers.length) fail(`requests left the site's folder or found nothing: ${[...new Set(strangers)].join(', ')}`);
 
 await browser.close();
-server.kill();
+server.close();
 console.log(failures ? `${failures} failed` : 'the page plays every game as the console does');
 process.exit(failures ? 1 : 0);
