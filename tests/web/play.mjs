@@ -186,6 +186,10 @@ async function openPage(options = {}) {
   const { viewport = { width: 900, height: 700 }, touch = false, context } = options;
   const ctx = context ?? (await browser.newContext({ viewport, hasTouch: touch, isMobile: touch }));
   const page = ctx.pages()[0] ?? (await ctx.newPage());
+  // Every request, the service worker's too, stays in the site's folder.
+  ctx.on('request', (request) => {
+    if (!request.url().startsWith(home)) strangers.push(request.url());
+  });
   page.on('pageerror', (error) => fail(`the page threw: ${error.message}`));
   await page.addInitScript(() => {
     new MutationObserver(() => {
