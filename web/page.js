@@ -50,9 +50,11 @@ const program = (async () => {
 // and how it ended is kept in `window.oprychy` for whoever drives the page.
 let run;
 async function start() {
-  const me = { typed: [], ended: false, waiting: null, stdout: [], stderr: [], exitCode: null };
-  me.turns = 0;
-  me.tail = ''; // the end of the output, where a mark may begin
+  const me = { typed: new Uint8Array(), ended: false, waiting: null, stdout: [], stderr: [], exitCode: null };
+  me.turns = 0; // turns shown so far
+  me.tail = ''; // the end of the output, where the mark of a turn may begin
+  me.wins = 0;
+  me.pending = ''; // output not yet on the page
   run = window.oprychy = me;
   const decoders = [null, new TextDecoder(), new TextDecoder()]; // standard output and error
   transcript.replaceChildren();
@@ -74,7 +76,8 @@ async function start() {
         },
         output(fd, bytes) {
           if (me !== run) return;
-          (fd === 2 ? me.stderr : me.stdout).push(...bytes);
+          const kept = fd === 2 ? me.stderr : me.stdout;
+          for (const byte of bytes) kept.push(byte);
           write(me, fd, decoders[fd].decode(bytes, { stream: true }));
         },
         // The game asks for at most `room` bytes: what has been sent, or,
@@ -99,52 +102,64 @@ async function start() {
 
 // What the game wrote, into the transcript: standard output as it is,
 // standard error set apart, in its own colour and with a word for a screen
-// reader.  Output that follows output joins it, so a flood of rebukes is one
-// piece of text, not thousands; what follows the player's line is new.
+// reader.  Standard output is gathered and put on the page once a frame, or
+// when the game waits or ends: a flood of rebukes is one piece of text, not
+// a hundred thousand.
 function write(me, fd, text) {
   if (!text) return;
-  const last = transcript.lastChild;
-  if (fd === 1 && last?.nodeType === Node.TEXT_NODE) last.appendData(text);
-  else if (fd === 1) transcript.append(text);
-  else {
+  if (fd === 1) {
+    me.pending += text;
+    const seen = me.tail + text;
+    me.turns += seen.split(turnMark).length - 1;
+    me.tail = seen.slice(1 - turnMark.length);
+    const wins = Math.max(0, me.turns - 1);
+    if (wins !== me.wins) showWins((me.wins = wins));
+    later();
+  } else {
+    show(me);
     const error = document.createElement('span');
     error.className = 'stderr';
     error.innerHTML = '<span class="sr-only">Błąd: </span>';
     error.append(text);
     transcript.append(error);
   }
-  if (fd === 1) {
-    const seen = me.tail + text;
-    me.turns += seen.split(turnMark).length - 1;
-    me.tail = seen.slice(1 - turnMark.length);
-    showWins(Math.max(0, me.turns - 1));
-  }
-  keepInView();
 }
 
-// The newest line stays in view, once a frame however much is written.
-let scrolling = false;
-function keepInView() {
-  if (scrolling) return;
-  scrolling = true;
+// Puts the gathered output on the page, joined to the output before it;
+// what follows the player's line is a new piece.
+function show(me) {
+  if (me !== run || !me.pending) return;
+  const last = transcript.lastChild;
+  if (last?.nodeType === Node.TEXT_NODE) last.appendData(me.pending);
+  else transcript.append(me.pending);
+  me.pending = '';
+  later();
+}
+
+// Once a frame: the output on the page, and the newest line in view.
+let waitingForFrame = false;
+function later() {
+  if (waitingForFrame) return;
+  waitingForFrame = true;
   requestAnimationFrame(() => {
-    scrolling = false;
+    waitingForFrame = false;
+    show(run);
     transcript.scrollTop = transcript.scrollHeight;
   });
 }
 
 // What the player sent, shown where a terminal would echo it.
 function echo(text) {
+  show(run);
   const line = document.createElement('span');
   line.className = 'echo';
   line.textContent = text;
   transcript.append(line);
-  keepInView();
+  later();
 }
 
 // Fights won in this game, and the best on this device.
 function showWins(wins) {
-  run.wins = wins;
   $('wins').textContent = wins;
   $('best').textContent = Math.max(wins, best());
 }
@@ -166,6 +181,7 @@ function over(me, code) {
   if (me !== run) return;
   me.exitCode = code;
   me.waiting = null;
+  show(me);
   const record = Math.max(me.wins, best());
   try {
     localStorage.setItem(bestKey, record);
@@ -183,6 +199,7 @@ function over(me, code) {
 function fail(me, error, what) {
   if (me !== run || document.body.dataset.state === 'failed') return;
   me.waiting = null;
+  show(me);
   console.error('oprychy:', what ?? error);
   setState('failed', error instanceof Fault ? error.message : say.abort);
   for (const control of playing) control.disabled = true;
@@ -197,8 +214,11 @@ function deliver(me) {
   if (me.typed.length > 0 || me.ended) {
     me.waiting = null;
     setState('running');
-    wait.resolve(Uint8Array.from(me.typed.splice(0, wait.room)));
+    const bytes = me.typed.slice(0, wait.room);
+    me.typed = me.typed.subarray(bytes.length);
+    wait.resolve(bytes);
   } else {
+    show(me);
     setState('waiting');
   }
 }
@@ -207,7 +227,11 @@ function deliver(me) {
 function send(text) {
   if (run.ended || run.exitCode !== null) return;
   echo(text);
-  run.typed.push(...encoder.encode(text));
+  const bytes = encoder.encode(text);
+  const typed = new Uint8Array(run.typed.length + bytes.length);
+  typed.set(run.typed);
+  typed.set(bytes, run.typed.length);
+  run.typed = typed;
   deliver(run);
 }
 

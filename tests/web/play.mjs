@@ -119,6 +119,7 @@ const games = [
   { name: 'a pasted line of signs and blanks', steps: [pasted(' +1  02 -3 +3 '), ctrlD] },
   { name: 'Ctrl-D on a part line, then more typed: the bytes join', steps: [ctrlDPart('1'), line('3'), line('1'), ctrlD] },
   { name: 'an empty line waits for more', steps: [line(''), line('  '), line('2'), ctrlD] },
+  { name: 'a pasted flood of a hundred thousand wrong numbers', steps: [pasted('0 '.repeat(100000)), line('1'), ctrlD] },
 ];
 
 // --- The server: a plain static one, with the site in a folder deep below
@@ -221,7 +222,7 @@ const transcriptText = (page) =>
   });
 
 function playNative(input) {
-  const r = spawnSync(native, [], { input: Buffer.from(input, 'utf8'), timeout: 20000 });
+  const r = spawnSync(native, [], { input: Buffer.from(input, 'utf8'), timeout: 20000, maxBuffer: 1 << 26 });
   return { stdout: r.stdout, stderr: r.stderr, code: r.status };
 }
 
@@ -252,10 +253,18 @@ async function play(page, game) {
     await settled(page);
   }
   await settled(page, ['over']);
-  const got = await page.evaluate(() => ({ stdout: oprychy.stdout, stderr: oprychy.stderr, code: oprychy.exitCode }));
+  // The bytes the game wrote, as base64: a flood is megabytes.
+  const got = await page.evaluate(() => {
+    const base64 = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.slice(i, i + 8192));
+      return btoa(text);
+    };
+    return { stdout: base64(oprychy.stdout), stderr: base64(oprychy.stderr), code: oprychy.exitCode };
+  });
   const want = playNative(input);
-  const stdout = Buffer.from(got.stdout);
-  const stderr = Buffer.from(got.stderr);
+  const stdout = Buffer.from(got.stdout, 'base64');
+  const stderr = Buffer.from(got.stderr, 'base64');
   const problems = [];
   if (!stdout.equals(want.stdout))
     problems.push(`standard output differs from the native game's on ${JSON.stringify(input)}:\n` +
