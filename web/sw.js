@@ -5,7 +5,7 @@
 // thrown away.
 const folder = self.registration.scope;
 const cacheName = `oprychy ${folder} @BUILD@`;
-const files = [@FILES@];
+const files = [@KEPT@];
 
 self.addEventListener('install', (event) => {
   // Asked of the server again, not taken from the browser's cache, so that

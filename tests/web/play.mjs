@@ -200,6 +200,7 @@ async function openPage(options = {}) {
   return page;
 }
 
+const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
 const state = (page) => page.evaluate(() => document.body.dataset.state);
 // Until the game waits for the player, or is over.
 const settled = (page, states = ['waiting', 'over']) =>
@@ -308,7 +309,7 @@ for (const game of games) {
   if ((await transcriptText(page)) !== want) fail(`first screen:\n${await transcriptText(page)}--- expected\n${want}`);
   else ok('first screen before any key');
   if ((await state(page)) !== 'waiting') fail('the first screen does not wait for the player');
-  if ((await page.evaluate(() => document.activeElement?.id)) !== 'line') fail('the line does not have the keys when the page opens');
+  if (!(await lineFocused(page))) fail('the line does not have the keys when the page opens');
   await workerReady(page);
   const weight = { ...sent };
 
@@ -406,11 +407,11 @@ const layout = (page) =>
   await page.screenshot({ path: join(outDir, 'web-phone-end.png') });
   await page.getByRole('button', { name: 'Nowa gra' }).click();
   await settled(page);
-  if ((await page.evaluate(() => document.activeElement?.id)) !== 'line') fail('the line does not have the keys after a new game');
+  if (!(await lineFocused(page))) fail('the line does not have the keys after a new game');
   for (const step of [tap('Walcz z trzecim', '3\n'), tap('Walcz z pierwszym', '1\n')]) {
     await step.do(page);
     await settled(page);
-    if ((await page.evaluate(() => document.activeElement?.id)) !== 'line') fail('the line does not have the keys after a button');
+    if (!(await lineFocused(page))) fail('the line does not have the keys after a button');
   }
   await page.screenshot({ path: join(outDir, 'web-phone-in-progress.png') });
   for (const width of [360, 320]) {
