@@ -9,6 +9,9 @@
 set -eu
 build=$(cd "$1" && pwd) native=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export WINEDEBUG=-all LANG=C.UTF-8
+# Without a random address space layout, wine never fails to start.
+wine=wine
+! command -v setarch >/dev/null || wine="setarch -R wine"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "$*"; exit 1; }
@@ -26,7 +29,7 @@ for answers in '1 2 3 1 2 3 1' '2 2 1 1 3 1 1 1 1 3 3 3 2 1' 'abc'; do
   # What the game writes, then the line break before pause's words.
   perl -pe 's/\n/\r\n/' "$tmp/native.out" >"$tmp/want"
   printf '\r\n' >>"$tmp/want"
-  echo "$answers" | wine cmd /c "$launcher" >"$tmp/got" 2>"$tmp/err" && got=0 || got=$?
+  echo "$answers" | $wine cmd /c "$launcher" >"$tmp/got" 2>"$tmp/err" && got=0 || got=$?
   size=$(wc -c <"$tmp/want")
   head -c "$size" "$tmp/got" | cmp -s - "$tmp/want" || fail "Graj.cmd did not play the game $answers as the game does"
   rest=$(tail -c +"$((size + 1))" "$tmp/got")

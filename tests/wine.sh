@@ -8,7 +8,12 @@ case $1 in
 start)
   mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1 || true # one may be running already
-  wine wineboot -i </dev/null >/dev/null 2>&1
+  # (Without a random address space layout, wine never fails to start.)
+  if command -v setarch >/dev/null; then
+    setarch -R wine wineboot -i </dev/null >/dev/null 2>&1
+  else
+    wine wineboot -i </dev/null >/dev/null 2>&1
+  fi
   ;;
 stop)
   wineserver -k </dev/null >/dev/null 2>&1 || true
