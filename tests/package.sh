@@ -1,9 +1,13 @@
 #!/bin/sh
-# Installs the game from the build folder given and packs it: the game goes
-# into games/ (in the RPM into /usr/bin, where Fedora and openSUSE keep
-# games), its manual page into share/man/man6/, the changelog and the
-# copyright into share/doc/oprychy/, in the tarball, the .deb and the RPM
-# alike.  Each package is for the machine the game was built for, and the
+# Installs the game from the build folder given and packs it: the game and
+# the launcher of its menu entry go into games/ (in the RPM into /usr/bin,
+# where Fedora and openSUSE keep games), the manual page into
+# share/man/man6/, the changelog and the copyright into share/doc/oprychy/,
+# the menu entry, its icons and the software centre's metainfo where the
+# desktops look for them, in the tarball, the .deb and the RPM alike.  The
+# menu entry must pass desktop-file-validate and the metainfo appstreamcli
+# without an error or a warning, where they are installed; the metainfo
+# lists the releases of CHANGELOG.md.  Each package is for the machine the game was built for, and the
 # .deb asks for a C library with every symbol version the game needs.  The
 # game from each package plays, through OPRYCHY_LAUNCHER if that is set (an
 # emulator for a game built for another machine).  Where lintian and rpmlint
@@ -11,6 +15,7 @@
 # and the RPM rpmlint without an error but the missing signature.
 set -eu
 build=$1
+source=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "$*"; exit 1; }
@@ -27,6 +32,60 @@ grep -q '^oprychy (1\.0\.0) ' "$tmp/root/share/doc/oprychy/changelog" || fail "t
 grep -q 'No licence has been granted' "$tmp/root/share/doc/oprychy/copyright" ||
   fail "the copyright file does not say that no licence has been granted"
 plays "$tmp/root/games/oprychy" "cmake --install"
+
+# The app menu: an entry that opens a terminal and starts the launcher beside
+# the game, with an icon by the entry's own name; and the software centre's
+# page of it.  $1 is the prefix in a tree, $2 the folder of the game under it.
+menu() {
+  prefix=$1 gamesdir=$2 where=$3
+  set -- "$prefix"/share/applications/*.desktop
+  [ $# -eq 1 ] && [ -f "$1" ] || fail "$where has not one menu entry in share/applications/"
+  desktop=$1 id=$(basename "$1" .desktop)
+  grep -qx 'Terminal=true' "$desktop" || fail "the menu entry from $where opens no terminal"
+  grep -qx 'Categories=Game;.*' "$desktop" || fail "the menu entry from $where is not among the games"
+  grep -qx "Icon=$id" "$desktop" || fail "the menu entry from $where is not named after its icon $id"
+  launcher=$(sed -n 's/^Exec=//p' "$desktop")
+  [ -x "$prefix/$gamesdir/$launcher" ] || fail "the menu entry from $where starts $launcher, which is not beside the game"
+  [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "$where has no scalable icon $id.svg"
+  metainfo=$prefix/share/metainfo/$id.metainfo.xml
+  [ -f "$metainfo" ] || fail "$where has no metainfo $id.metainfo.xml"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo from $where does not launch the menu entry $id.desktop"
+  [ -f "$prefix/share/man/man6/$launcher.6" ] || [ -f "$prefix/share/man/man6/$launcher.6.gz" ] ||
+    fail "$where has no manual page for $launcher"
+  if grep -q '^OPRYCHY_RSVG_CONVERT:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"; then
+    echo "no rsvg-convert in this build: no PNG icons from $where to check"
+    return
+  fi
+  # Every size a menu or a software centre asks for, each PNG as large as its
+  # folder says (width and height are bytes 16 to 23 of a PNG).
+  for size in 16 24 32 48 64 128 256; do
+    [ -f "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png" ] || fail "$where has no ${size}x$size icon"
+  done
+  for png in "$prefix"/share/icons/hicolor/*x*/apps/"$id".png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    size=${size%x*}
+    [ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" = "$(printf '%08x%08x' "$size" "$size")" ] ||
+      fail "the ${size}x$size icon from $where is not ${size}x$size"
+  done
+}
+menu "$tmp/root" games "cmake --install"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  complaints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $complaints"
+  [ -z "$complaints" ] || fail "desktop-file-validate: $complaints"
+else
+  echo "no desktop-file-validate here: the menu entry is not checked by it"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+  complaints=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli: $complaints"
+  ! printf '%s\n' "$complaints" | grep -q '^[EWI]:' || fail "appstreamcli: $complaints"
+else
+  echo "no appstreamcli here: the metainfo is not checked by it"
+fi
+releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGELOG.md")
+[ -n "$releases" ] || fail "CHANGELOG.md has no release"
+[ "$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")" = "$releases" ] ||
+  fail "the metainfo does not list the releases of CHANGELOG.md: $releases"
 
 # The machine the game is built for, by Debian's name and by RPM's.
 machine=$(LC_ALL=C readelf -h "$tmp/root/games/oprychy" | sed -n 's/^ *Machine: *//p')
@@ -50,6 +109,7 @@ done
 mkdir tgz/root
 tar xzf tgz/*.tar.gz -C tgz/root
 plays "$(find tgz/root -path '*/games/oprychy')" "the tarball"
+menu "$(dirname "$(dirname "$(find tgz/root -path '*/games/oprychy')")")" games "the tarball"
 
 if command -v dpkg-deb >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >/dev/null
@@ -68,6 +128,7 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   dpkg --compare-versions "$libc" ge "$needs" || fail "the .deb asks for libc6 $libc, the game needs $needs"
   dpkg-deb -x "$deb" deb/root
   plays deb/root/usr/games/oprychy "the .deb"
+  menu deb/root/usr games "the .deb"
   if command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with the .deb"
   else
@@ -86,13 +147,16 @@ if command -v rpmbuild >/dev/null 2>&1; then
     grep -qx "$file" rpm.list || fail "no $file in the RPM"
   done
   ! grep -q '^/usr/games' rpm.list || fail "the RPM puts something into /usr/games"
-  for dir in /usr /usr/bin /usr/share /usr/share/man /usr/share/man/man6 /usr/share/doc; do
+  for dir in /usr /usr/bin /usr/share /usr/share/man /usr/share/man/man6 /usr/share/doc /usr/share/applications \
+    /usr/share/metainfo /usr/share/icons /usr/share/icons/hicolor $(grep '^/usr/share/icons/hicolor/[^/]*/apps/' rpm.list |
+      sed 's|/apps/.*||; p; s|$|/apps|' | sort -u); do
     ! grep -qx "$dir" rpm.list || fail "the RPM owns $dir, which is the system's"
   done
   [ "$(rpm -qp --qf '%{ARCH}' "$rpm" 2>/dev/null)" = "$rpm_arch" ] || fail "the RPM is not for $rpm_arch"
   mkdir rpm/root
   (cd rpm/root && rpm2cpio "../../$rpm" | cpio -idm --quiet)
   plays rpm/root/usr/bin/oprychy "the RPM"
+  menu rpm/root/usr bin "the RPM"
   if command -v rpmlint >/dev/null 2>&1; then
     rpmlint "$rpm" >rpmlint.out 2>&1 || true
     if grep ': E: ' rpmlint.out | grep -v ': E: no-signature'; then

@@ -1,10 +1,13 @@
 // A real terminal: the game in a pseudo-terminal, typed at like a player
 // types.  The terminal echoes what is typed and ends each line in CR LF.
+// And the game as the app menu starts it, through its launcher, in a
+// terminal window that waits for Enter at the end.
 #include "transcript.hpp"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -27,13 +30,18 @@ std::string onTerminal(const std::string &text)
 class PseudoTerminal : public testing::Test
 {
   protected:
+    // The game itself, or the script that starts it under an emulator (which
+    // passes the terminal on to it).
+    virtual std::string program() { return gamePath(); }
+    virtual std::string skipReason() { return {}; }
+
     void SetUp() override
     {
         if (newline() != "\n")
             GTEST_SKIP() << "a Windows game run under wine has no pseudo-terminal of its own";
-        // The game itself, or the script that starts it under an emulator
-        // (which passes the terminal on to it).
-        const std::string path = gamePath();
+        const std::string path = program();
+        if (path.empty())
+            GTEST_SKIP() << skipReason();
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         ASSERT_GE(pid_, 0) << "forkpty failed";
         if (pid_ == 0) {
@@ -73,6 +81,7 @@ class PseudoTerminal : public testing::Test
     {
         ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
     }
+    bool running() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
     int exitStatus()
     {
         int status = 0;
@@ -115,6 +124,49 @@ TEST_F(PseudoTerminal, PlayerTypesThenPressesCtrlD)
         onTerminal(turn(65, 8, 7, 3, 11) + turn(43, 11, 7, 3, 14) + turn(15, 14, 7, 3, 17) + gameOverText);
     EXPECT_EQ(screen(expected.size() + 1), expected);
     EXPECT_EQ(exitStatus(), 0);
+}
+
+// The launcher of the app menu's entry, beside the game in this build as it
+// is beside the game once installed.  It starts the game it lies beside, so
+// it tests only this build's game, not one under an emulator.
+class LauncherWindow : public PseudoTerminal, public testing::WithParamInterface<std::pair<std::string, int>>
+{
+  protected:
+    std::string program() override { return std::getenv("OPRYCHY_GAME") ? "" : OPRYCHY_LAUNCHER_PATH; }
+    std::string skipReason() override { return "the launcher starts the game of this build only"; }
+};
+
+const std::string closeWithEnter = "\r\nNaciśnij Enter, aby zamknąć okno.";
+
+// What the player types, and how the game ends for the shell.
+INSTANTIATE_TEST_SUITE_P(Games, LauncherWindow,
+                         testing::Values(std::pair<std::string, int>{"1\n\x04", 0},
+                                         std::pair<std::string, int>{"x\n", 1}));
+
+TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
+{
+    const auto &[keys, status] = GetParam();
+    const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
+    std::string expected = onTerminal(firstScreen);
+    EXPECT_EQ(screen(expected.size()), expected);
+
+    type(keys);
+    if (status == 0) // thug 1 to the end, after Ctrl-D ended the input
+        expected +=
+            onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size()));
+    else // no thug was ever named
+        expected += onTerminal("x\n" + noThugLine);
+    expected += closeWithEnter;
+    EXPECT_EQ(screen(expected.size()), expected);
+
+    // The end stays on the screen until the player presses Enter, even when
+    // the game's input has ended; then the window closes with the game's status.
+    ::usleep(200'000);
+    EXPECT_TRUE(running()) << "the window closed without waiting for Enter";
+    type("\n");
+    expected += "\r\n";
+    EXPECT_EQ(screen(expected.size() + 1), expected);
+    EXPECT_EQ(exitStatus(), status);
 }
 
 } // namespace
