@@ -1,0 +1,8 @@
+# A text file as Windows' Notepad reads it: lines ending in CR LF, and UTF-8
+# marked as such at its start, so that the Polish letters show.
+#   cmake -DIN=FILE -DOUT=FILE -P windows-text.cmake
+file(READ ${IN} text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+string(ASCII 239 187 191 utf8_mark)
+file(WRITE ${OUT} "${utf8_mark}${text}")

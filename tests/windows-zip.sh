@@ -1,0 +1,42 @@
+#!/bin/sh
+# The Windows zip as a player unpacks it: oprychy.exe with an icon and the
+# version of this release, Graj.cmd to double-click, and for reading
+# CZYTAJ.txt and PRAWA.txt as Notepad shows them, in UTF-8 marked at the
+# start and CR LF.  CZYTAJ.txt is for players: how to start, how to play,
+# the rules, how to end the input; nothing for developers.
+#   windows-zip.sh WINDOWS_BUILD VERSION
+set -eu
+build=$(cd "$1" && pwd) version=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "$*"; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
+mkdir "$tmp/unpacked"
+(cd "$tmp/unpacked" && cmake -E tar xf "$tmp"/zip/*.zip)
+cd "$tmp/unpacked"
+[ "$(LC_ALL=C ls | tr '\n' ' ')" = "CZYTAJ.txt Graj.cmd PRAWA.txt oprychy.exe " ] ||
+  fail "the zip holds $(ls | tr '\n' ' ')"
+
+resources=$(wrestool -l oprychy.exe)
+printf '%s\n' "$resources" | grep -q 'type=group_icon' || fail "oprychy.exe has no icon: $resources"
+printf '%s\n' "$resources" | grep -q 'type=version' || fail "oprychy.exe has no version: $resources"
+# The version's strings are UTF-16: every other byte is zero.
+strings=$(wrestool -x --raw --type=version oprychy.exe | tr -d '\000')
+for field in "FileVersion$version" "ProductVersion$version" "OriginalFilenameoprychy.exe"; do
+  printf '%s' "$strings" | grep -q "$field" || fail "the version of oprychy.exe does not say $field"
+done
+
+for text in CZYTAJ.txt PRAWA.txt; do
+  [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "$text is not marked as UTF-8"
+  tail -c +4 "$text" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 || fail "$text is not UTF-8"
+  [ "$(tr -cd '\n' <"$text" | wc -c)" -gt 0 ] || fail "$text has no lines"
+  [ "$(tr -cd '\n' <"$text" | wc -c)" = "$(grep -c "$(printf '\r')\$" "$text")" ] || fail "$text has lines not ending in CR LF"
+done
+for words in Graj.cmd 'Ctrl-Z' 'Enter' 'HP' 'apteczk' 'Zasady' 'ą' 'ę' 'ł' 'ó' 'ś' 'ż'; do
+  grep -q -- "$words" CZYTAJ.txt || fail "CZYTAJ.txt does not speak of $words"
+done
+for words in cmake git ctest '](' '.png' 'man ' '```' '## '; do
+  ! grep -q -F -- "$words" CZYTAJ.txt || fail "CZYTAJ.txt is not for players: it has $words"
+done
+echo "ok: the zip for players, oprychy.exe $version with its icon"
