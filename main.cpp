@@ -4,6 +4,7 @@
 // death: beat him and his weapon is yours, maybe a medkit too, but his
 // stronger friend comes to avenge him.  Nobody outruns the thugs for long.
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <string_view>
@@ -29,6 +30,25 @@ constexpr std::array<std::string_view, 4> rules{
     "Kazdy oprych ma tyle HP ile zadaje obrazen, walczymy na smierc i zycie.",
 };
 constexpr std::string_view prompt = "Wpisz numer oprycha aby z nim walczyc.";
+// The rules and the prompt as every turn shows them, a line each, put
+// together once, when the game is compiled.
+constexpr auto rulesAndPrompt = [] {
+    constexpr auto size = [] {
+        std::size_t lines = prompt.size() + 1;
+        for (const auto line : rules)
+            lines += line.size() + 1;
+        return lines;
+    }();
+    std::array<char, size> text{};
+    auto end = text.begin();
+    for (const auto line : rules) {
+        end = std::copy(line.begin(), line.end(), end);
+        *end++ = '\n';
+    }
+    end = std::copy(prompt.begin(), prompt.end(), end);
+    *end = '\n';
+    return text;
+}();
 constexpr std::string_view rebuke = "Jestes glupi, albo slepy. Nie ma takiego oprycha!";
 constexpr std::string_view medkitFound = "Znalazles apteczke!";
 constexpr std::string_view gameOver = "Padles. Koniec gry.";
@@ -56,9 +76,7 @@ int main()
         if (newTurn) {
             std::cout << yourHP << HP << yourWeapon << B << '\n';
             std::cout << thugsFirst << N[0] << thugsSecond << N[1] << thugsThird << N[2] << '\n';
-            for (const auto line : rules)
-                std::cout << line << '\n';
-            std::cout << prompt << '\n';
+            std::cout.write(rulesAndPrompt.data(), rulesAndPrompt.size());
         }
 
         // Ask.  Once the input has failed or ended there is nothing to wait

@@ -40,7 +40,9 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$" AND CPACK_OPRYCHY_OBJCOPY)
   endforeach()
 endif()
 # Fedora and openSUSE keep games in /usr/bin, with every other program.
-if(CPACK_GENERATOR STREQUAL "RPM")
+# (Unless the game is there already, or in a folder of its own named whole.)
+if(CPACK_GENERATOR STREQUAL "RPM" AND NOT CPACK_OPRYCHY_GAMESDIR STREQUAL "bin"
+   AND NOT IS_ABSOLUTE "${CPACK_OPRYCHY_GAMESDIR}")
   set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
   file(GLOB games "${prefix}/${CPACK_OPRYCHY_GAMESDIR}/*")
   file(MAKE_DIRECTORY "${prefix}/bin")
@@ -49,4 +51,15 @@ if(CPACK_GENERATOR STREQUAL "RPM")
     file(RENAME "${game}" "${prefix}/bin/${name}")
   endforeach()
   file(REMOVE_RECURSE "${prefix}/${CPACK_OPRYCHY_GAMESDIR}")
+endif()
+# Lintian counts the C library calls of the C++ runtime that is linked into
+# the game, which is not built fortified, and finds no fortified call: the
+# game's own code is fortified (-D_FORTIFY_SOURCE=2) and calls no C library
+# function that has a fortified form.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_HARDENED)
+  set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
+  string(REGEX REPLACE "^/" "" game "${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_OPRYCHY_GAMESDIR}/oprychy")
+  file(WRITE "${prefix}/share/lintian/overrides/oprychy"
+       "# The C++ runtime linked into the game is not fortified; the game's own code is.\n"
+       "oprychy: hardening-no-fortify-functions [${game}]\n")
 endif()

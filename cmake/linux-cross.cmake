@@ -1,7 +1,22 @@
-# What the ARM toolchain files share: Debian's cross compiler for
-# OPRYCHY_CROSS_TRIPLET, with its C library under /usr/TRIPLET.
-set(CMAKE_CXX_COMPILER ${OPRYCHY_CROSS_TRIPLET}-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/${OPRYCHY_CROSS_TRIPLET})
+# Cross-compiles the game for another Linux machine of the table
+# (machines.txt) with Debian's cross compiler for it (apt-get install
+# g++-TRIPLET), its C library under /usr/TRIPLET:
+#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DOPRYCHY_MACHINE=arm64
+# -DCMAKE_CXX_COMPILER=... names another compiler for that machine.
+include(${CMAKE_CURRENT_LIST_DIR}/machines.cmake)
+if(NOT OPRYCHY_MACHINE)
+  message(FATAL_ERROR "linux-cross.cmake needs -DOPRYCHY_MACHINE=NAME, one of machines.txt")
+endif()
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES OPRYCHY_MACHINE)
+oprychy_machine(${OPRYCHY_MACHINE} machine)
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${machine_processor})
+set(OPRYCHY_CROSS_TRIPLET ${machine_triplet})
+if(NOT CMAKE_CXX_COMPILER)
+  set(CMAKE_CXX_COMPILER ${machine_triplet}-g++)
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${machine_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -24,20 +24,25 @@ plays() { # the game at $1 plays a whole game to its end
   [ "$end" = "Padles. Koniec gry." ] || fail "the game from $2 does not play: $end"
 }
 
+# Where this build puts the game, under the prefix.
+gamesdir=$(sed -n 's/^OPRYCHY_INSTALL_GAMESDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$gamesdir" ] || fail "no OPRYCHY_INSTALL_GAMESDIR in $build/CMakeCache.txt"
+case $gamesdir in /*) fail "this test installs under a prefix, not into $gamesdir" ;; esac
+
 cmake --install "$build" --prefix "$tmp/root" >/dev/null
-[ -x "$tmp/root/games/oprychy" ] || fail "cmake --install put no game into games/"
+[ -x "$tmp/root/$gamesdir/oprychy" ] || fail "cmake --install put no game into $gamesdir/"
 [ -f "$tmp/root/share/man/man6/oprychy.6" ] || fail "cmake --install put no manual page into share/man/man6/"
 [ -f "$tmp/root/share/doc/oprychy/changelog" ] || fail "cmake --install put no changelog into share/doc/oprychy/"
 grep -q '^oprychy (1\.0\.0) ' "$tmp/root/share/doc/oprychy/changelog" || fail "the changelog has no entry for 1.0.0"
 grep -q 'No licence has been granted' "$tmp/root/share/doc/oprychy/copyright" ||
   fail "the copyright file does not say that no licence has been granted"
-plays "$tmp/root/games/oprychy" "cmake --install"
+plays "$tmp/root/$gamesdir/oprychy" "cmake --install"
 
 # The app menu: an entry that opens a terminal and starts the launcher beside
 # the game, with an icon by the entry's own name; and the software centre's
 # page of it.  $1 is the prefix in a tree, $2 the folder of the game under it.
 menu() {
-  prefix=$1 gamesdir=$2 where=$3
+  prefix=$1 bindir=$2 where=$3
   set -- "$prefix"/share/applications/*.desktop
   [ $# -eq 1 ] && [ -f "$1" ] || fail "$where has not one menu entry in share/applications/"
   desktop=$1 id=$(basename "$1" .desktop)
@@ -45,7 +50,7 @@ menu() {
   grep -qx 'Categories=Game;.*' "$desktop" || fail "the menu entry from $where is not among the games"
   grep -qx "Icon=$id" "$desktop" || fail "the menu entry from $where is not named after its icon $id"
   launcher=$(sed -n 's/^Exec=//p' "$desktop")
-  [ -x "$prefix/$gamesdir/$launcher" ] || fail "the menu entry from $where starts $launcher, which is not beside the game"
+  [ -x "$prefix/$bindir/$launcher" ] || fail "the menu entry from $where starts $launcher, which is not beside the game"
   [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "$where has no scalable icon $id.svg"
   metainfo=$prefix/share/metainfo/$id.metainfo.xml
   [ -f "$metainfo" ] || fail "$where has no metainfo $id.metainfo.xml"
@@ -69,7 +74,7 @@ menu() {
       fail "the ${size}x$size icon from $where is not ${size}x$size"
   done
 }
-menu "$tmp/root" games "cmake --install"
+menu "$tmp/root" "$gamesdir" "cmake --install"
 if command -v desktop-file-validate >/dev/null 2>&1; then
   complaints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $complaints"
   [ -z "$complaints" ] || fail "desktop-file-validate: $complaints"
@@ -87,48 +92,49 @@ releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGE
 [ "$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")" = "$releases" ] ||
   fail "the metainfo does not list the releases of CHANGELOG.md: $releases"
 
-# The machine the game is built for, by Debian's name and by RPM's.
-machine=$(LC_ALL=C readelf -h "$tmp/root/games/oprychy" | sed -n 's/^ *Machine: *//p')
-case $machine in
-*X86-64*) deb_arch=amd64 rpm_arch=x86_64 ;;
-AArch64) deb_arch=arm64 rpm_arch=aarch64 ;;
-ARM) deb_arch=armhf rpm_arch=armv7hl ;;
-*) fail "a game for a machine these packages do not know: $machine" ;;
-esac
+# The machine the game is built for, by Debian's name and by RPM's, as the
+# table of machines has them.
+elf=$(LC_ALL=C readelf -h "$tmp/root/$gamesdir/oprychy" | sed -n 's/^ *Machine: *//p')
+set -- $(awk -v elf="$elf" '/^[a-z]/ && index(elf, $6) { print $1, $4; exit }' "$source/cmake/machines.txt")
+[ $# -eq 2 ] || fail "a game for a machine that cmake/machines.txt does not know: $elf"
+deb_arch=$1 rpm_arch=$2
 # The newest C library version whose symbols the game uses.
-needs=$(LC_ALL=C readelf -V "$tmp/root/games/oprychy" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' |
+needs=$(LC_ALL=C readelf -V "$tmp/root/$gamesdir/oprychy" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' |
   sort -V | tail -n 1)
 [ -n "$needs" ] || fail "the game uses no versioned symbol of the C library"
 
 cd "$tmp"
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf tgz/*.tar.gz >tgz.list
-for file in /games/oprychy /share/man/man6/oprychy.6 /share/doc/oprychy/changelog /share/doc/oprychy/copyright; do
+for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/doc/oprychy/changelog /share/doc/oprychy/copyright; do
   grep -q "$file\$" tgz.list || fail "no $file in the tarball"
 done
 mkdir tgz/root
 tar xzf tgz/*.tar.gz -C tgz/root
-plays "$(find tgz/root -path '*/games/oprychy')" "the tarball"
-menu "$(dirname "$(dirname "$(find tgz/root -path '*/games/oprychy')")")" games "the tarball"
+tgz_game=$(find tgz/root -path "*/$gamesdir/oprychy")
+plays "$tgz_game" "the tarball"
+menu "${tgz_game%/"$gamesdir"/oprychy}" "$gamesdir" "the tarball"
 
 if command -v dpkg-deb >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >/dev/null
   deb=$(ls deb/*.deb)
   dpkg-deb -c "$deb" >deb.list
-  for file in usr/games/oprychy usr/share/man/man6/oprychy.6.gz usr/share/doc/oprychy/changelog.gz \
+  for file in "usr/$gamesdir/oprychy" usr/share/man/man6/oprychy.6.gz usr/share/doc/oprychy/changelog.gz \
     usr/share/doc/oprychy/copyright; do
     grep -q " \./$file\$" deb.list || fail "no /$file in the .deb"
   done
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the .deb is not in section games"
   dpkg-deb -f "$deb" Maintainer | grep -q . || fail "the .deb names no maintainer"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$deb_arch" ] || fail "the .deb is not for $deb_arch"
+  [ "$(dpkg-deb -f "$deb" Homepage)" = "$(sed -n 's/^OPRYCHY_URL:[A-Z]*=//p' "$build/CMakeCache.txt")" ] ||
+    fail "the .deb's home page is not the game's"
   depends=$(dpkg-deb -f "$deb" Depends)
   libc=$(printf '%s\n' "$depends" | sed -n 's/.*\blibc6 (>= \([0-9.]*\)).*/\1/p')
   [ -n "$libc" ] || fail "the .deb does not depend on a version of libc6: $depends"
   dpkg --compare-versions "$libc" ge "$needs" || fail "the .deb asks for libc6 $libc, the game needs $needs"
   dpkg-deb -x "$deb" deb/root
-  plays deb/root/usr/games/oprychy "the .deb"
-  menu deb/root/usr games "the .deb"
+  plays "deb/root/usr/$gamesdir/oprychy" "the .deb"
+  menu deb/root/usr "$gamesdir" "the .deb"
   if command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with the .deb"
   else
@@ -153,6 +159,20 @@ if command -v rpmbuild >/dev/null 2>&1; then
     ! grep -qx "$dir" rpm.list || fail "the RPM owns $dir, which is the system's"
   done
   [ "$(rpm -qp --qf '%{ARCH}' "$rpm" 2>/dev/null)" = "$rpm_arch" ] || fail "the RPM is not for $rpm_arch"
+  # What a reviewer reads: the changelog of CHANGELOG.md, newest first, by
+  # the maintainer; the copyright marked as the licence; the home page when
+  # there is one; and a package that installs where it says.
+  maintainer=$(sed -n 's/^OPRYCHY_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  url=$(sed -n 's/^OPRYCHY_URL:[A-Z]*=//p' "$build/CMakeCache.txt")
+  versions=$(printf '%s\n' "$releases" | sed 's/ .*/-1/')
+  rpm -qp --changelog "$rpm" 2>/dev/null >rpm.changelog
+  [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
+    fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
+  grep '^\* ' rpm.changelog | grep -v -q -F " $maintainer - " && fail "the RPM's changelog is not by $maintainer"
+  [ "$(rpm -qp --licensefiles "$rpm" 2>/dev/null)" = /usr/share/doc/oprychy/copyright ] ||
+    fail "the RPM does not mark the copyright as its licence"
+  [ "$(rpm -qp --qf '%{PREFIXES}' "$rpm" 2>/dev/null)" = '(none)' ] || fail "the RPM is relocatable"
+  [ "$(rpm -qp --qf '%{URL}' "$rpm" 2>/dev/null)" = "${url:-(none)}" ] || fail "the RPM's URL is not ${url:-none}"
   mkdir rpm/root
   (cd rpm/root && rpm2cpio "../../$rpm" | cpio -idm --quiet)
   plays rpm/root/usr/bin/oprychy "the RPM"

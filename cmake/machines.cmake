@@ -1,0 +1,51 @@
+# Reads the table of machines (machines.txt beside this file).
+#   oprychy_machines(OUT)              OUT: the names of all machines
+#   oprychy_machine(NAME PREFIX)       PREFIX_triplet, PREFIX_processor, PREFIX_rpm,
+#                                      PREFIX_tarball, PREFIX_elf, PREFIX_qemu, PREFIX_root
+#   oprychy_machine_of(PROCESSOR OUT)  OUT: the name of the machine with that uname -m, or empty
+set(OPRYCHY_MACHINES_FILE ${CMAKE_CURRENT_LIST_DIR}/machines.txt)
+set(oprychy_machine_columns triplet processor rpm tarball elf qemu root)
+
+function(oprychy_machine_rows out)
+  file(STRINGS ${OPRYCHY_MACHINES_FILE} rows REGEX "^[a-z]")
+  set(${out} ${rows} PARENT_SCOPE)
+endfunction()
+
+function(oprychy_machines out)
+  oprychy_machine_rows(rows)
+  set(names)
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^[^ \t]+" name "${row}")
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+function(oprychy_machine name prefix)
+  oprychy_machine_rows(rows)
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(POP_FRONT fields first)
+    if(first STREQUAL name)
+      foreach(column IN LISTS oprychy_machine_columns)
+        list(POP_FRONT fields value)
+        set(${prefix}_${column} ${value} PARENT_SCOPE)
+      endforeach()
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no machine ${name} in ${OPRYCHY_MACHINES_FILE}")
+endfunction()
+
+function(oprychy_machine_of processor out)
+  oprychy_machines(names)
+  foreach(name IN LISTS names)
+    oprychy_machine(${name} m)
+    if(processor STREQUAL m_processor OR (processor MATCHES "^(amd64|AMD64)$" AND m_processor STREQUAL "x86_64")
+       OR (processor STREQUAL "arm64" AND m_processor STREQUAL "aarch64"))
+      set(${out} ${name} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()

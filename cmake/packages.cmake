@@ -1,0 +1,118 @@
+# Installing, and the packages that CPack makes of it:
+#   cpack -G DEB, RPM or TGZ in a Linux build (for the machine it is built
+#   for, named in machines.txt), cpack -G ZIP in a Windows build, and cpack
+#   in a browser build: the page's folder as a zip.
+set(CPACK_PACKAGE_NAME oprychy)
+set(CPACK_PACKAGE_VENDOR oprychy)
+set(CPACK_PACKAGE_CONTACT ${OPRYCHY_MAINTAINER})
+
+if(EMSCRIPTEN)
+  # The page's folder is all there is (web/CMakeLists.txt).
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME web)
+  include(CPack)
+  return()
+endif()
+
+# The game where games go, its manual page beside the others, and the
+# changelog and the copyright where a distribution keeps them.
+install(TARGETS oprychy RUNTIME DESTINATION ${OPRYCHY_INSTALL_GAMESDIR})
+if(NOT WIN32)
+  install(FILES oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  # The changelogs as Debian and RPM read them, made from CHANGELOG.md.
+  foreach(format debian rpm)
+    execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                            -DOUT=${PROJECT_BINARY_DIR}/changelog.${format} -DFORMAT=${format} -DPACKAGE=oprychy
+                            "-DMAINTAINER=${OPRYCHY_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.debian DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
+  install(FILES COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+endif()
+
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Uciekaj przed oprychami: gra tekstowa na konsolę")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Trzech oprychów, jeden wybór na turę: walczysz z wybranym na śmierć i\n"
+       "życie. Po zabiciu oprycha dostajesz jego broń, czasem apteczkę, ale\n"
+       "przybywa jego silniejszy przyjaciel. Nie da się wygrać; liczy się, jak\n"
+       "długo wytrzymasz. Gra w terminalu, po polsku, z wpisem w menu aplikacji.")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR "DEB;TGZ")
+# Debian's and RPM's names for the machine the game is built for, so that a
+# cross build is packed for its own machine, not for this one; the tarball
+# carries the machine in its name too.
+include(${CMAKE_CURRENT_LIST_DIR}/machines.cmake)
+if(OPRYCHY_MACHINE)
+  set(machine ${OPRYCHY_MACHINE})
+else()
+  oprychy_machine_of("${CMAKE_SYSTEM_PROCESSOR}" machine)
+endif()
+if(machine)
+  oprychy_machine(${machine} machine)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${machine})
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${machine_rpm})
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${machine_tarball})
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${OPRYCHY_MAINTAINER})
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+if(OPRYCHY_URL)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${OPRYCHY_URL})
+  set(CPACK_RPM_PACKAGE_URL ${OPRYCHY_URL})
+endif()
+# The C library that the game needs, as dpkg-shlibdeps finds it where the
+# game is built: done at packing time (package-config.cmake), for a cross
+# build in the cross compiler's C library, and through OPRYCHY_PACK_RUNNER
+# (a command that runs the rest in the root the game was built in) when that
+# is set.
+set(OPRYCHY_PACK_RUNNER "" CACHE STRING "A command that runs what packing needs where the game was built")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_OPRYCHY_GAME ${PROJECT_BINARY_DIR}/oprychy)
+set(CPACK_OPRYCHY_PACK_RUNNER ${OPRYCHY_PACK_RUNNER})
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_OPRYCHY_CROSS_LIBDIR /usr/${OPRYCHY_CROSS_TRIPLET}/lib)
+endif()
+
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_GROUP Amusements/Games)
+set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# No licence has been granted yet (COPYRIGHT): a reference of our own, not
+# the name of a licence.
+set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-not-licensed")
+set(CPACK_PACKAGE_RELOCATABLE OFF) # an RPM that installs where it says
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_MAINTAINER}")
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog.rpm)
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
+# The folders that the system owns are not the game's.
+set(system_dirs /usr/bin /usr/share/man /usr/share/man/man6 /usr/share/doc /usr/share/applications
+    /usr/share/metainfo /usr/share/icons /usr/share/icons/hicolor /usr/share/icons/hicolor/scalable
+    /usr/share/icons/hicolor/scalable/apps)
+foreach(size IN LISTS icon_sizes)
+  list(APPEND system_dirs /usr/share/icons/hicolor/${size}x${size} /usr/share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${system_dirs})
+
+# Before packing: the manual page and the changelog compressed as Debian
+# keeps them, the compiler's notes taken out of the game, in an RPM the game
+# moved to /usr/bin, where Fedora and openSUSE keep games, and in a .deb the
+# word to lintian on the hardened game.
+set(CPACK_OPRYCHY_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_OPRYCHY_HARDENED ${oprychy_hardened})
+set(CPACK_OPRYCHY_GAMESDIR ${OPRYCHY_INSTALL_GAMESDIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/before-packing.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-config.cmake)
+include(CPack)
