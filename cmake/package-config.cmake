@@ -6,7 +6,8 @@
 # packages name it libc6:ARCH; in a package of that machine it is plain libc6.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_GAME)
   set(arch ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
-  set(dir ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)
+  get_filename_component(dir ${CPACK_OPRYCHY_GAME} DIRECTORY)
+  set(dir ${dir}/shlibdeps)
   file(MAKE_DIRECTORY ${dir}/debian)
   file(WRITE ${dir}/debian/control "Source: oprychy\n\nPackage: oprychy\nArchitecture: ${arch}\n")
   set(libdir)
