@@ -1,66 +1,150 @@
 // The page's side of the game.  The console game itself (oprychy.wasm) runs
 // unchanged, and this script is its console: what the game writes goes into
 // the transcript as plain text, where the browser wraps it between words and
-// a screen reader reads it out; what the player types in the line goes to
-// the game's standard input as a terminal sends it, a line at a time.
+// a screen reader reads it out; what the player types in the line, or taps
+// on the keys, goes to the game's standard input as a terminal sends it, a
+// line at a time.
 
 const $ = (id) => document.getElementById(id);
 const transcript = $('transcript');
 const status = $('status');
 const field = $('line');
+const sendKey = $('send');
+const numberKeys = [...document.querySelectorAll('#keys [data-line]')];
+const endKey = $('end-input');
 const newGame = $('new-game');
 const retry = $('retry');
-const playing = [field, $('send'), ...document.querySelectorAll('#keys [data-line]'), $('end-input')];
 const encoder = new TextEncoder();
 
-// The first line of every turn: how the fights won are counted, from what
-// the game showed.
+// What the game's own texts tell the page: a turn begins with the status
+// line, and the rebuke answers a number that is no thug.
 const turnMark = 'Twoje HP';
-const bestKey = 'oprychy:rekord';
+const rebukeMark = 'Nie ma takiego oprycha!';
+const markLength = Math.max(turnMark.length, rebukeMark.length);
+
+// A very long game (a pasted flood) keeps only its newest part on the page,
+// as a terminal's scrollback does.
+const keptChars = 100000;
+// A second tap or click this soon after the first is the same tap.
+const doubleTapMs = 500;
+// Keys pressed this soon after the end are the last game's, not a new one's.
+const endQuietMs = 1000;
+// The second tap that confirms "Walcz do końca" is awaited this long.
+const confirmMs = 4000;
+// The game runs this long at a time before the page gets its turn to draw.
+const sliceMs = 30;
 
 // A fault that keeps the game from running, in the player's words.
 class Fault extends Error {}
 const say = {
   noWasm: 'Ta przeglądarka nie uruchamia WebAssembly, a bez niego gra tu nie ruszy.',
   fetch: 'Nie udało się pobrać gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
+  missing: (code) =>
+    `Na serwerze nie ma pliku gry (błąd ${code}). Spróbuj później albo daj znać temu, kto prowadzi tę stronę.`,
+  server: (code) => `Serwer nie oddał pliku gry (błąd ${code}). Spróbuj ponownie za chwilę.`,
   compile: 'Pobrany plik gry jest uszkodzony. Spróbuj ponownie.',
   abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
 };
 
+// The hand in use: a finger on a touch screen, or a keyboard and a mouse.
+// The words and the focus follow it.
+let touching = matchMedia('(pointer: coarse)').matches;
+addEventListener('pointerdown', (event) => (touching = event.pointerType === 'touch' || event.pointerType === 'pen'), true);
+const byTouch = (event) => (event.pointerType ? event.pointerType !== 'mouse' : touching) && event.detail !== 0;
+
+// The best, kept on this device where the browser lets the page keep it.
+const bestKey = 'oprychy:rekord';
+const storage = (() => {
+  try {
+    localStorage.setItem(`${bestKey}:próba`, '1');
+    localStorage.removeItem(`${bestKey}:próba`);
+    return localStorage;
+  } catch {
+    return null;
+  }
+})();
+let bestSoFar = Number(storage?.getItem(bestKey)) || 0;
+if (!storage) for (const where of document.querySelectorAll('.best-where')) where.textContent = 'tej wizyty';
+
 // The program is fetched and compiled once; each game is a fresh instance of
-// it, so a page once loaded plays on without the network.
+// it, so a page once loaded plays on without the network.  Where the browser
+// can unpack it, the game comes gzipped, a third of the bytes; it is
+// compiled while it arrives.
 const program = (async () => {
   if (typeof WebAssembly !== 'object') throw new Fault(say.noWasm);
-  const [glue, bytes] = await Promise.all([
+  const packed = typeof DecompressionStream === 'function';
+  const [glue, response] = await Promise.all([
     import('./oprychy.js'),
-    fetch('oprychy.wasm').then((response) => {
-      if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      return response.arrayBuffer();
-    }),
+    fetch(packed ? 'oprychy.wasm.gz' : 'oprychy.wasm'),
   ]).catch(() => {
     throw new Fault(say.fetch);
   });
-  const module = await WebAssembly.compile(bytes).catch(() => {
+  if (!response.ok) throw new Fault(response.status === 404 || response.status === 410 ? say.missing(response.status) : say.server(response.status));
+  const wasm = (body) => new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
+  const module = await (packed
+    ? WebAssembly.compileStreaming(wasm(response.body.pipeThrough(new DecompressionStream('gzip'))))
+    : WebAssembly.compileStreaming(wasm(response.clone().body)).catch(async () => WebAssembly.compile(await response.arrayBuffer()))
+  ).catch(() => {
     throw new Fault(say.compile);
   });
   return { loadGame: glue.default, module };
 })();
 
-// One run of the program, as one start of it in a console.  What it wrote
-// and how it ended is kept in `window.oprychy` for whoever drives the page.
+// A digest of standard output, for whoever checks it against the console
+// game: two 32-bit FNV-1a hashes from different offsets.
+function digestInto(me, bytes) {
+  let { a, b } = me.hash;
+  for (let i = 0; i < bytes.length; ++i) {
+    a = Math.imul(a ^ bytes[i], 0x01000193) >>> 0;
+    b = Math.imul(b ^ bytes[i], 0x01000193) >>> 0;
+  }
+  me.hash = { a, b };
+}
+
+// One run of the program, as one start of it in a console.  How it went is
+// kept in `window.oprychy` for whoever drives the page: the count and the
+// digest of standard output (not its bytes), standard error, the exit status.
 let run;
+let quietUntil = 0; // no control acts before this moment
+let endedAt = -Infinity;
+let anyInput = false; // the player has sent something on this page
+let newBuild = false; // a new build of the page is ready to play
 async function start() {
-  const me = { typed: new Uint8Array(), ended: false, waiting: null, stdout: [], stderr: [], exitCode: null };
-  me.turns = 0; // turns shown so far
-  me.tail = ''; // the end of the output, where the mark of a turn may begin
-  me.wins = 0;
-  me.pending = ''; // output not yet on the page
+  const me = {
+    typed: new Uint8Array(),
+    ended: false,
+    waiting: null,
+    exitCode: null,
+    stdoutLength: 0,
+    hash: { a: 0x811c9dc5, b: 0x050c5d1f },
+    stderr: '',
+    stdoutDigest() {
+      drain(me);
+      return me.hash.a.toString(16).padStart(8, '0') + me.hash.b.toString(16).padStart(8, '0');
+    },
+    turns: 0, // turns shown so far
+    choiceStands: false, // the last number read named a thug
+    rebuked: false, // the last number read named none
+    tail: '', // the end of the output, where a mark may begin
+    wins: 0,
+    pending: '', // output not yet on the page
+    cutChars: 0, // characters of the transcript no longer on the page
+    shownChars: 0, // characters of the transcript on the page now
+    outChars: 0, // characters of standard output so far
+    turnAt: [], // where in standard output the turns not yet on the page begin
+    sliceStart: performance.now(),
+    batch: [], // standard output not yet read
+    batchBytes: 0,
+  };
   run = window.oprychy = me;
   const decoders = [null, new TextDecoder(), new TextDecoder()]; // standard output and error
+  me.decoder = decoders[1];
   transcript.replaceChildren();
   showWins(0);
   setState('loading', 'Wczytywanie gry…');
-  for (const control of playing) control.disabled = false;
+  setPlaying(false);
+  endKey.disabled = true;
+  disarm();
   newGame.hidden = true;
 
   try {
@@ -74,25 +158,40 @@ async function start() {
           WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module), failed);
           return {};
         },
+        // Standard output is gathered as it comes, and read once a frame
+        // (drain): a flood of rebukes is a few large pieces, not a million.
         output(fd, bytes) {
           if (me !== run) return;
-          const kept = fd === 2 ? me.stderr : me.stdout;
-          for (const byte of bytes) kept.push(byte);
-          write(me, fd, decoders[fd].decode(bytes, { stream: true }));
+          if (fd === 1) {
+            me.stdoutLength += bytes.length;
+            me.batch.push(bytes);
+            if ((me.batchBytes += bytes.length) > 1 << 20) drain(me);
+            else later();
+          } else {
+            drain(me);
+            write(me, fd, decoders[fd].decode(bytes, { stream: true }));
+          }
         },
-        // The game asks for at most `room` bytes: what has been sent, or,
-        // when nothing has, a wait for the next line or the end of the input.
+        // What has been sent, at once, while the game has not held the page
+        // too long; else null, and the game waits for `input`.
+        inputNow(room) {
+          if (performance.now() - me.sliceStart > sliceMs) return null;
+          return take(me, room);
+        },
+        // At most `room` bytes: what has been sent, or, when nothing has, a
+        // wait for the next line or the end of the input; in a task of its
+        // own, after the page has had its turn.
         input(room) {
           return new Promise((resolve) => {
             me.waiting = { room, resolve };
-            deliver(me);
+            setTimeout(() => deliver(me));
           });
         },
         onAbort: (what) => fail(me, new Fault(say.abort), what),
       }),
     ]);
     if (me !== run) return;
-    setState('running', 'Gra trwa. Wpisz numer oprycha i naciśnij Enter.');
+    setState('running');
     deliver(me);
     over(me, await game.ccall('main', 'number', [], [], { async: true }));
   } catch (error) {
@@ -100,43 +199,148 @@ async function start() {
   }
 }
 
+// Reads the gathered standard output: its digest, its text.
+function drain(me) {
+  if (!me.batchBytes) return;
+  const bytes = new Uint8Array(me.batchBytes);
+  let at = 0;
+  for (const piece of me.batch) {
+    bytes.set(piece, at);
+    at += piece.length;
+  }
+  me.batch = [];
+  me.batchBytes = 0;
+  digestInto(me, bytes);
+  write(me, 1, me.decoder.decode(bytes, { stream: true }));
+}
+
 // What the game wrote, into the transcript: standard output as it is,
 // standard error set apart, in its own colour and with a word for a screen
-// reader.  Standard output is gathered and put on the page once a frame, or
-// when the game waits or ends: a flood of rebukes is one piece of text, not
-// a hundred thousand.
+// reader at the start of each of its lines.  Standard output is gathered
+// and put on the page once a frame, or when the game waits or ends: a flood
+// of rebukes is one piece of text, not a hundred thousand.
 function write(me, fd, text) {
   if (!text) return;
   if (fd === 1) {
-    me.pending += text;
     const seen = me.tail + text;
-    me.turns += seen.split(turnMark).length - 1;
-    me.tail = seen.slice(1 - turnMark.length);
+    const from = me.outChars - me.tail.length; // where `seen` begins in standard output
+    // Marks that end in the new text; those wholly in the tail are counted.
+    const fresh = (mark) => {
+      const found = [];
+      for (let at = seen.indexOf(mark); at >= 0; at = seen.indexOf(mark, at + 1))
+        if (at + mark.length > me.tail.length) found.push(at);
+      return found;
+    };
+    const turns = fresh(turnMark);
+    const rebukes = fresh(rebukeMark);
+    for (const at of turns) {
+      me.turnAt.push(from + at);
+      ++me.turns;
+      me.choiceStands = me.turns > 1;
+      me.rebuked = false;
+    }
+    if (rebukes.length && rebukes[rebukes.length - 1] > (turns[turns.length - 1] ?? -1)) {
+      me.rebuked = true;
+      me.choiceStands = false;
+    }
+    me.tail = seen.slice(1 - markLength);
+    me.pending += text;
+    me.outChars += text.length;
     const wins = Math.max(0, me.turns - 1);
     if (wins !== me.wins) showWins((me.wins = wins));
     later();
   } else {
     show(me);
-    const error = document.createElement('span');
-    error.className = 'stderr';
-    error.innerHTML = '<span class="sr-only">Błąd: </span>';
-    error.append(text);
-    transcript.append(error);
+    me.stderr += text;
+    const last = transcript.lastChild;
+    let error = last?.classList?.contains('stderr') && !last.textContent.endsWith('\n') ? last : null;
+    for (const [i, piece] of text.split(/(?<=\n)/).entries()) {
+      if (!error || (i > 0 && error.textContent.endsWith('\n'))) {
+        error = document.createElement('span');
+        error.className = 'stderr';
+        error.innerHTML = '<span class="sr-only">Błąd: </span>';
+        transcript.append(error);
+      }
+      error.append(piece);
+      me.shownChars += piece.length;
+    }
   }
 }
 
 // Puts the gathered output on the page, joined to the output before it;
-// what follows the player's line is a new piece.
+// each new turn begins at a mark of its own, which the view scrolls to.
+// What falls out of the newest `keptChars` characters leaves the page, and
+// a word at the top says so.
 function show(me) {
-  if (me !== run || !me.pending) return;
-  const last = transcript.lastChild;
-  if (last?.nodeType === Node.TEXT_NODE) last.appendData(me.pending);
-  else transcript.append(me.pending);
+  if (me !== run) return;
+  drain(me);
+  if (!me.pending) return;
+  let text = me.pending;
   me.pending = '';
+  let at = me.outChars - text.length; // where `text` begins in standard output
+  if (text.length > keptChars) {
+    // Too much at once: the page keeps only the newest part of it.
+    const dropped = text.length - keptChars;
+    me.cutChars += me.shownChars + dropped;
+    transcript.replaceChildren();
+    me.shownChars = 0;
+    text = text.slice(dropped);
+    at += dropped;
+  }
+  for (const turn of me.turnAt.splice(0)) {
+    if (turn < at) continue;
+    append(me, text.slice(0, turn - at));
+    text = text.slice(turn - at);
+    at = turn;
+    const mark = document.createElement('span');
+    mark.className = 'turn';
+    transcript.append(mark);
+  }
+  append(me, text);
+  trim(me);
   later();
 }
+function append(me, text) {
+  if (!text) return;
+  const last = transcript.lastChild;
+  if (last?.nodeType === Node.TEXT_NODE) last.appendData(text);
+  else transcript.append(text);
+  me.shownChars += text.length;
+}
+// Keeps the transcript to about its newest `keptChars` characters, with a
+// word at the top of how much it keeps once anything is gone.
+function trim(me) {
+  let excess = me.shownChars - keptChars;
+  if (excess > keptChars / 4) {
+    transcript.querySelector('.cut')?.remove();
+    for (let node = transcript.firstChild; node && excess > 0; node = transcript.firstChild) {
+      const length = node.textContent.length - (node.querySelector?.('.sr-only')?.textContent.length ?? 0);
+      if (node.nodeType === Node.TEXT_NODE && length > excess) {
+        node.deleteData(0, excess);
+        me.cutChars += excess;
+        me.shownChars -= excess;
+        excess = 0;
+      } else {
+        node.remove();
+        me.cutChars += length;
+        me.shownChars -= length;
+        excess -= length;
+      }
+    }
+  }
+  if (!me.cutChars) return;
+  let cut = transcript.firstChild?.classList?.contains('cut') ? transcript.firstChild : null;
+  if (!cut) {
+    cut = document.createElement('span');
+    cut.className = 'cut';
+    transcript.prepend(cut);
+  }
+  cut.textContent =
+    `[Tu ucięto zapis gry: strona pokazuje ostatnie ${keptChars.toLocaleString('pl-PL')} znaków, ` +
+    `wcześniejszych ${me.cutChars.toLocaleString('pl-PL')} już tu nie ma.]\n`;
+}
 
-// Once a frame: the output on the page, and the newest line in view.
+// Once a frame: the output on the page, and the newest turn in view.
 let waitingForFrame = false;
 function later() {
   if (waitingForFrame) return;
@@ -144,54 +348,87 @@ function later() {
   requestAnimationFrame(() => {
     waitingForFrame = false;
     show(run);
-    transcript.scrollTop = transcript.scrollHeight;
+    reveal();
   });
 }
+// The newest turn in view from its first line (the status line and the
+// thugs' strengths, which the choice is made by), the rest of it below as
+// far as it fits; the earlier turns above, to scroll back to.
+function reveal() {
+  const marks = transcript.getElementsByClassName('turn');
+  const newest = marks[marks.length - 1];
+  const end = transcript.scrollHeight - transcript.clientHeight;
+  transcript.scrollTop = newest ? Math.min(newest.offsetTop, end) : end;
+}
+// The visible area changes (a keyboard, a turn of the phone): the page
+// takes just that much, and the newest turn stays in view.
+function fit() {
+  const height = window.visualViewport?.height ?? innerHeight;
+  document.documentElement.style.setProperty('--visible-height', `${height}px`);
+  reveal();
+}
+window.visualViewport?.addEventListener('resize', fit);
+addEventListener('resize', fit);
+fit();
 
 // What the player sent, shown where a terminal would echo it.
 function echo(text) {
   show(run);
+  if (text.length > keptChars) {
+    // A pasted flood: only its end stays on the page.
+    run.cutChars += run.shownChars + text.length - keptChars;
+    transcript.replaceChildren();
+    run.shownChars = 0;
+    text = text.slice(-keptChars);
+  }
   const line = document.createElement('span');
   line.className = 'echo';
   line.textContent = text;
   transcript.append(line);
+  run.shownChars += text.length;
+  trim(run);
   later();
 }
 
-// Fights won in this game, and the best on this device.
+// Fights won in this game, and the best, kept as soon as it is beaten.
 function showWins(wins) {
-  $('wins').textContent = wins;
-  $('best').textContent = Math.max(wins, best());
-}
-function best() {
-  try {
-    return Number(localStorage.getItem(bestKey)) || 0;
-  } catch {
-    return 0; // no storage here: the best of this page only
+  if (wins > bestSoFar) {
+    bestSoFar = wins;
+    storage?.setItem(bestKey, String(wins));
   }
+  $('wins').textContent = wins;
+  $('best').textContent = bestSoFar;
 }
 
 function setState(state, words) {
   document.body.dataset.state = state;
   if (words) status.textContent = words;
 }
+// What to do now, in the words of the hand in use.
+function prompt(me) {
+  const how = touching ? 'Dotknij 1, 2 albo 3' : 'Wpisz numer oprycha (1, 2 albo 3) i naciśnij Enter';
+  return me.rebuked ? `Nie ma takiego oprycha. ${how}.` : `${how}, żeby z nim walczyć.`;
+}
+function setPlaying(on) {
+  for (const control of [field, sendKey, ...numberKeys]) control.disabled = !on;
+}
 
-// The game has ended: the page says so, and offers another.
+// The game has ended: the page says so in words (the exit status beside
+// them), keeps the end and the score, and offers another game where no
+// control stood.
 function over(me, code) {
   if (me !== run) return;
   me.exitCode = code;
   me.waiting = null;
   show(me);
-  const record = Math.max(me.wins, best());
-  try {
-    localStorage.setItem(bestKey, record);
-  } catch {
-    // kept for this page only
-  }
-  setState('over', `Koniec gry. Wygrane walki: ${me.wins}, rekord: ${record}. Kod wyjścia: ${code}.`);
-  for (const control of playing) control.disabled = true;
+  endedAt = performance.now();
+  const how = { 0: 'padłeś', 1: 'gra nie dostała numeru oprycha' }[code] ?? 'gra skończyła się błędem';
+  setState('over', `Koniec gry: ${how}. Wygrane walki: ${me.wins}, rekord: ${bestSoFar} (kod wyjścia: ${code}).`);
+  setPlaying(false);
+  endKey.disabled = true;
+  disarm();
   newGame.hidden = false;
-  newGame.focus();
+  newGame.focus({ preventScroll: true });
 }
 
 // The game could not be fetched, started or run: said plainly, with a way
@@ -202,30 +439,52 @@ function fail(me, error, what) {
   show(me);
   console.error('oprychy:', what ?? error);
   setState('failed', error instanceof Fault ? error.message : say.abort);
-  for (const control of playing) control.disabled = true;
+  setPlaying(false);
+  endKey.disabled = true;
   retry.hidden = false;
   retry.focus();
 }
 
-// Hands the waiting read what has been sent, or the end of the input.
+// At most `room` bytes of what has been sent, none at the end of the input,
+// or null when the game must wait for more.
+function take(me, room) {
+  if (me.typed.length > 0) {
+    const bytes = me.typed.slice(0, room);
+    me.typed = me.typed.subarray(bytes.length);
+    return bytes;
+  }
+  return me.ended ? new Uint8Array() : null;
+}
+
+// Hands the waiting read what has been sent, or the end of the input; or
+// shows that the game waits for the player.
 function deliver(me) {
   const wait = me.waiting;
-  if (!wait) return;
-  if (me.typed.length > 0 || me.ended) {
+  if (!wait || me !== run) return;
+  const bytes = take(me, wait.room);
+  if (bytes) {
     me.waiting = null;
+    me.sliceStart = performance.now();
     setState('running');
-    const bytes = me.typed.slice(0, wait.room);
-    me.typed = me.typed.subarray(bytes.length);
     wait.resolve(bytes);
-  } else {
-    show(me);
-    setState('waiting');
+    return;
   }
+  show(me);
+  setState('waiting', prompt(me));
+  if (field.disabled) {
+    // The first screen stands: now the controls may act.
+    setPlaying(true);
+    if (!touching) field.focus({ preventScroll: true });
+  }
+  endKey.disabled = !me.choiceStands || me.ended;
+  if (endKey.disabled) disarm();
+  reveal();
 }
 
 // A line typed, or a part of one, as UTF-8 bytes exactly as typed.
 function send(text) {
-  if (run.ended || run.exitCode !== null) return;
+  if (run.ended || run.exitCode !== null || field.disabled) return;
+  anyInput = true;
   echo(text);
   const bytes = encoder.encode(text);
   const typed = new Uint8Array(run.typed.length + bytes.length);
@@ -241,48 +500,99 @@ function endOfInput() {
   if (field.value) {
     send(field.value);
     field.value = '';
-  } else if (!run.ended && run.exitCode === null) {
+  } else if (!run.ended && run.exitCode === null && !field.disabled) {
+    anyInput = true;
     run.ended = true;
-    for (const control of playing) control.disabled = true;
+    setPlaying(false);
+    endKey.disabled = true;
+    disarm();
     deliver(run);
   }
 }
 
+// "Walcz do końca": the last chosen thug, fought to the end.  One tap only
+// asks; a second one, not part of a double tap, does it.
+let armedAt = null;
+let disarmTimer = 0;
+const endWords = endKey.textContent;
+function disarm() {
+  armedAt = null;
+  clearTimeout(disarmTimer);
+  endKey.textContent = endWords;
+  delete endKey.dataset.armed;
+}
+endKey.addEventListener('click', (event) => {
+  const now = performance.now();
+  if (tooSoon(event) || endKey.disabled) return;
+  if (armedAt === null) {
+    armedAt = now;
+    endKey.dataset.armed = '';
+    endKey.textContent = byTouch(event) ? 'Na pewno? Dotknij jeszcze raz' : 'Na pewno? Jeszcze raz';
+    disarmTimer = setTimeout(disarm, confirmMs);
+  } else if (now - armedAt >= doubleTapMs) {
+    disarm();
+    endOfInput();
+  }
+});
+
+// (A tap or a click is the second of a double tap just after a new game;
+// a key typed is not.)
+const tooSoon = (event) => event.detail > 0 && performance.now() < quietUntil;
+sendKey.addEventListener('click', (event) => {
+  if (tooSoon(event)) event.preventDefault();
+});
 $('line-form').addEventListener('submit', (event) => {
   event.preventDefault();
   send(field.value + '\n');
   field.value = '';
-  field.focus();
+  if (!touching) field.focus();
 });
 field.addEventListener('keydown', (event) => {
+  touching = false;
   if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd') {
     event.preventDefault();
     endOfInput();
   }
 });
-// The big keys type for those who have no keyboard, and give the line back.
-for (const button of document.querySelectorAll('#keys [data-line]')) {
-  button.addEventListener('click', () => {
-    send(button.dataset.line + '\n');
-    field.focus();
+// The big keys type for those who have no keyboard.  On a touch screen the
+// focus stays on the key, so that no keyboard comes up; with a mouse and a
+// keyboard, the line takes the keys back.
+for (const key of numberKeys) {
+  key.addEventListener('click', (event) => {
+    if (tooSoon(event)) return;
+    send(key.dataset.line + '\n');
+    if (byTouch(event)) key.focus({ preventScroll: true });
+    else field.focus();
   });
 }
-$('end-input').addEventListener('click', () => {
-  endOfInput();
-  field.focus();
-});
 newGame.addEventListener('click', () => {
+  const now = performance.now();
+  if (now < quietUntil || now - endedAt < endQuietMs) return;
+  quietUntil = now + doubleTapMs;
+  if (newBuild) {
+    location.reload();
+    return;
+  }
   start();
-  field.focus();
 });
 // Whatever kept the game from running, a fresh page tries it all again.
 retry.addEventListener('click', () => location.reload());
 
 start();
-field.focus();
 
 // Offline, and on a home screen: the service worker keeps the whole site,
-// once the game is here.
+// once the game is here.  When a new build's worker takes over, the page
+// reloads into it at once if nothing has been played yet, else at the next
+// new game, and says so.
 if ('serviceWorker' in navigator) {
+  const hadWorker = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (!hadWorker) return;
+    if (!anyInput) location.reload();
+    else {
+      newBuild = true;
+      $('update').hidden = false;
+    }
+  });
   program.then(() => navigator.serviceWorker.register('sw.js')).catch(() => {});
 }

@@ -5,7 +5,10 @@
 // thrown away.
 const folder = self.registration.scope;
 const cacheName = `oprychy ${folder} @BUILD@`;
-const files = [@KEPT@];
+// The page takes the gzipped game where the browser can unpack it, and the
+// plain one where it cannot: only that one is kept.
+const unused = typeof DecompressionStream === 'function' ? 'oprychy.wasm' : 'oprychy.wasm.gz';
+const files = [@KEPT@].filter((file) => file !== unused);
 
 self.addEventListener('install', (event) => {
   // Asked of the server again, not taken from the browser's cache, so that

@@ -3,10 +3,13 @@
 // is checked against the native build of the same tree, run on the bytes that
 // the player sent: the same standard output byte for byte, the same standard
 // error, the same exit status, and a transcript that shows exactly that
-// output with each sent line echoed where the player sent it.  Then what a
-// page must do beyond the game: words that wrap between words on a phone, a
-// missing game said plainly, play offline, install, a screen reader's view,
-// the fights won, and the weight of a first visit.
+// output with each sent line echoed where the player sent it (the newest
+// part of it, after a flood).  Then what a page must do beyond the game:
+// words that wrap between words on a phone, the newest turn in view on every
+// screen, one thumb and no keyboard unless asked, no traps for a double tap
+// or a late Enter, a missing game said plainly, play offline and take a new
+// build at once, install, a screen reader's view, contrast, the fights won
+// and the best, and the weight of a first visit.
 //
 //   node play.mjs SITE NATIVE_GAME OUT_DIR
 //
@@ -90,10 +93,31 @@ const edited = (first, back, then) => ({
 const tap = (label, sends) => ({
   sends,
   async do(page) {
-    await page.getByRole('button', { name: label, exact: true }).click();
+    await page.getByRole('button', { name: label, exact: true }).tap();
   },
 });
+// The key that ends the input asks for a second tap, a moment after the
+// first: one tap alone does nothing.
+const fightToTheEnd = {
+  sends: '',
+  async do(page) {
+    const key = page.locator('#end-input');
+    await key.tap();
+    await page.waitForTimeout(600);
+    await key.tap();
+  },
+};
 const lines = (...texts) => texts.map(line);
+// On a phone: a tap on the line (which brings the keyboard), then the text
+// and Enter.
+const typedOnPhone = (text) => ({
+  sends: text + '\n',
+  async do(page) {
+    await page.locator('#line').tap();
+    await page.keyboard.insertText(text);
+    await page.keyboard.press('Enter');
+  },
+});
 
 // --- The games: worked games typed line by line, and the hard cases.
 
@@ -120,6 +144,7 @@ const games = [
   { name: 'Ctrl-D on a part line, then more typed: the bytes join', steps: [ctrlDPart('1'), line('3'), line('1'), ctrlD] },
   { name: 'an empty line waits for more', steps: [line(''), line('  '), line('2'), ctrlD] },
   { name: 'a pasted flood of a hundred thousand wrong numbers', steps: [pasted('0 '.repeat(100000)), line('1'), ctrlD] },
+  { name: 'a pasted megabyte of "4 "', steps: [pasted('4 '.repeat(1 << 19)), line('3'), ctrlD] },
 ];
 
 // --- The server: a plain static one, with the site in a folder deep below
@@ -218,9 +243,21 @@ const workerReady = (page) =>
 const transcriptText = (page) =>
   page.evaluate(() => {
     const copy = document.getElementById('transcript').cloneNode(true);
-    for (const hidden of copy.querySelectorAll('.sr-only')) hidden.remove();
+    for (const hidden of copy.querySelectorAll('.sr-only, .cut')) hidden.remove();
     return copy.textContent;
   });
+
+// What the page keeps of standard output instead of its bytes: their count
+// and two 32-bit FNV-1a digests of them (offsets apart), as hex.
+function digestOf(bytes) {
+  let a = 0x811c9dc5;
+  let b = 0x050c5d1f;
+  for (const byte of bytes) {
+    a = Math.imul(a ^ byte, 0x01000193) >>> 0;
+    b = Math.imul(b ^ byte, 0x01000193) >>> 0;
+  }
+  return a.toString(16).padStart(8, '0') + b.toString(16).padStart(8, '0');
+}
 
 function playNative(input) {
   const r = spawnSync(native, [], { input: Buffer.from(input, 'utf8'), timeout: 20000, maxBuffer: 1 << 26 });
@@ -247,39 +284,43 @@ async function play(page, game) {
   await settled(page);
   for (const step of game.steps) {
     if ((await state(page)) === 'over') break;
-    const offset = await page.evaluate(() => oprychy.stdout.length);
+    const offset = await page.evaluate(() => oprychy.stdoutLength ?? oprychy.stdout.length);
     await step.do(page);
     echoes.push({ offset, echo: step.sends });
     input += step.sends;
     await settled(page);
   }
   await settled(page, ['over']);
-  // The bytes the game wrote, as base64: a flood is megabytes.
-  const got = await page.evaluate(() => {
-    const base64 = (bytes) => {
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.slice(i, i + 8192));
-      return btoa(text);
-    };
-    return { stdout: base64(oprychy.stdout), stderr: base64(oprychy.stderr), code: oprychy.exitCode };
-  });
+  // What the page kept of the game's output: the count and the digest of
+  // standard output (a flood is megabytes), standard error whole.
+  const got = await page.evaluate(() => ({
+    length: oprychy.stdoutLength,
+    digest: typeof oprychy.stdoutDigest === 'function' ? oprychy.stdoutDigest() : null,
+    stderr: oprychy.stderr,
+    code: oprychy.exitCode,
+    cut: oprychy.cutChars,
+    notice: document.querySelector('#transcript .cut')?.textContent ?? '',
+  }));
   const want = playNative(input);
-  const stdout = Buffer.from(got.stdout, 'base64');
-  const stderr = Buffer.from(got.stderr, 'base64');
   const problems = [];
-  if (!stdout.equals(want.stdout))
-    problems.push(`standard output differs from the native game's on ${JSON.stringify(input)}:\n` +
-                  `page:   ${JSON.stringify(stdout.toString('latin1').slice(-300))}\n` +
-                  `native: ${JSON.stringify(want.stdout.toString('latin1').slice(-300))}`);
-  if (!stderr.equals(want.stderr))
-    problems.push(`standard error: page ${JSON.stringify(stderr.toString())}, native ${JSON.stringify(want.stderr.toString())}`);
+  if (got.length !== want.stdout.length || got.digest !== digestOf(want.stdout))
+    problems.push(`standard output differs from the native game's on ${JSON.stringify(input.slice(0, 200))}: ` +
+                  `page ${got.length} bytes ${got.digest}, native ${want.stdout.length} bytes ${digestOf(want.stdout)}`);
+  if (got.stderr !== want.stderr.toString())
+    problems.push(`standard error: page ${JSON.stringify(got.stderr)}, native ${JSON.stringify(want.stderr.toString())}`);
   if (got.code !== want.code) problems.push(`exit status: page ${got.code}, native ${want.code}`);
+  // A very long transcript keeps its newest part, and says where it was cut
+  // and how much it keeps.
   const shown = await transcriptText(page);
   const expected = transcriptOf(want.stdout, echoes, want.stderr);
-  if (shown !== expected) problems.push(`the transcript differs:\n--- shown\n${shown}\n--- expected\n${expected}\n---`);
+  if (got.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(got.notice))
+    problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(got.notice)}`);
+  if (shown !== expected.slice(got.cut))
+    problems.push(`the transcript differs:\n--- shown\n${shown.slice(-2000)}\n--- expected\n${expected.slice(-2000)}\n---`);
   const status = await page.locator('#status').textContent();
-  if (!status.includes('Koniec gry') || !status.includes(`Kod wyjścia: ${want.code}.`))
-    problems.push(`the page does not say that the game is over, with its exit status: ${status}`);
+  const words = { 0: 'padłeś', 1: 'nie dostała numeru oprycha' }[want.code];
+  if (!status.includes('Koniec gry') || !status.includes(words) || !status.includes(`kod wyjścia: ${want.code}`))
+    problems.push(`the page does not say in words how the game ended, with its exit status: ${status}`);
   if (!(await page.locator('#new-game').isVisible())) problems.push('no new-game button at the end');
   if (problems.length) fail(`${game.name}:\n  ${problems.join('\n  ')}`);
   else ok(game.name);
@@ -401,18 +442,22 @@ const layout = (page) =>
   await page.goto(home);
   await play(page, {
     name: 'touch buttons on a phone',
-    steps: [tap('Walcz z pierwszym', '1\n'), tap('Walcz z pierwszym', '1\n'), tap('Walcz z drugim', '2\n'),
-            tap('Koniec wejścia', '')],
+    steps: [tap('1, walcz z pierwszym', '1\n'), tap('1, walcz z pierwszym', '1\n'), tap('2, walcz z drugim', '2\n'),
+            fightToTheEnd],
   });
   await page.screenshot({ path: join(outDir, 'web-phone-end.png') });
-  await page.getByRole('button', { name: 'Nowa gra' }).click();
+  await page.waitForTimeout(1100);
+  await page.getByRole('button', { name: 'Nowa gra' }).tap();
   await settled(page);
-  if (!(await lineFocused(page))) fail('the line does not have the keys after a new game');
-  for (const step of [tap('Walcz z trzecim', '3\n'), tap('Walcz z pierwszym', '1\n')]) {
+  if (await lineFocused(page)) fail('on a touch screen the line takes the keys after a new game, and a keyboard pops up');
+  for (const step of [tap('3, walcz z trzecim', '3\n'), tap('1, walcz z pierwszym', '1\n')]) {
     await step.do(page);
     await settled(page);
-    if (!(await lineFocused(page))) fail('the line does not have the keys after a button');
+    if (await lineFocused(page)) fail('on a touch screen a key gives the line the keys, and a keyboard pops up');
   }
+  await page.locator('#line').tap();
+  if (!(await lineFocused(page))) fail('on a touch screen a tap on the line does not give it the keys');
+  else ok('one thumb: the keys leave the keyboard down, a tap on the line brings it');
   await page.screenshot({ path: join(outDir, 'web-phone-in-progress.png') });
   for (const width of [360, 320]) {
     await page.setViewportSize({ width, height: 640 });
@@ -428,12 +473,242 @@ const layout = (page) =>
   await page.context().close();
 }
 
+// With a mouse and a keyboard, the line keeps the keys after a button.
+{
+  const page = await openPage();
+  await page.goto(home);
+  await settled(page);
+  await page.getByRole('button', { name: '2, walcz z drugim', exact: true }).click();
+  await settled(page);
+  if (!(await lineFocused(page))) fail('with a mouse, the line does not have the keys after a button');
+  else ok('with a mouse, the line keeps the keys after a button');
+  const status = await page.locator('#status').textContent();
+  if (!status.includes('Wpisz')) fail(`with a keyboard the status does not speak of typing: ${status}`);
+  await page.context().close();
+}
+
+// --- The newest turn in view, from its first line, on a phone held either
+// way and when the keyboard takes half of it: after each choice the status
+// line and the thugs line of the newest turn are inside the transcript's
+// view, the page itself does not scroll, and every control is on screen.
+const newestTurn = (page) =>
+  page.evaluate(() => {
+    const transcript = document.getElementById('transcript');
+    const view = transcript.getBoundingClientRect();
+    const range = document.createRange();
+    let status = null;
+    let thugs = null;
+    for (const node of transcript.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE) continue;
+      const at = node.data.lastIndexOf('Twoje HP');
+      if (at < 0) continue;
+      const end = node.data.indexOf('\n', node.data.indexOf('\n', at) + 1);
+      status = [node, at];
+      thugs = [node, end < 0 ? node.data.length : end];
+    }
+    const visible = ([node, at]) => {
+      range.setStart(node, at);
+      range.setEnd(node, Math.min(at + 1, node.data.length));
+      const box = range.getBoundingClientRect();
+      return box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+    };
+    const page = document.scrollingElement;
+    const offScreen = [...document.querySelectorAll('button:not([hidden]), input')]
+      .filter((control) => control.offsetParent && control.getBoundingClientRect().bottom > innerHeight + 1)
+      .map((control) => control.textContent || control.id);
+    const keyTops = [...document.querySelectorAll('#keys [data-line]')].map((key) => key.getBoundingClientRect().top);
+    return {
+      statusInView: status !== null && visible(status),
+      thugsInView: thugs !== null && visible([thugs[0], Math.max(0, thugs[1] - 1)]),
+      pageScrolls: page.scrollHeight > page.clientHeight + 1,
+      offScreen,
+      keysInOneRow: new Set(keyTops.map(Math.round)).size === 1,
+    };
+  });
+const judgeView = async (page, where) => {
+  const seen = await newestTurn(page);
+  const problems = [];
+  if (!seen.statusInView) problems.push('the newest "Twoje HP" line is out of view');
+  if (!seen.thugsInView) problems.push("the newest thugs' line is out of view");
+  if (seen.pageScrolls) problems.push('the page itself scrolls');
+  if (seen.offScreen.length) problems.push(`controls below the screen: ${seen.offScreen.join(', ')}`);
+  if (problems.length) fail(`${where}: ${problems.join('; ')}`);
+  return { ...seen, problems };
+};
+for (const { width, height } of [{ width: 320, height: 568 }, { width: 360, height: 740 }, { width: 568, height: 320 }]) {
+  const page = await openPage({ viewport: { width, height }, touch: true });
+  await page.goto(home);
+  await settled(page);
+  const status = await page.locator('#status').textContent();
+  if (!status.includes('Dotknij')) fail(`${width}×${height}: on a touch screen the status does not speak of a tap: ${status}`);
+  let clean = true;
+  for (const digit of ['1', '1', '3', '2']) {
+    await page.locator(`#keys [data-line="${digit}"]`).tap();
+    await settled(page);
+    await page.waitForTimeout(50); // a frame for the page to scroll
+    clean = !(await judgeView(page, `${width}×${height} after ${digit}`)).problems.length && clean;
+  }
+  if (height < 400 && !(await newestTurn(page)).keysInOneRow) {
+    fail(`${width}×${height}: the number keys take more than one row`);
+    clean = false;
+  }
+  if (width === 320) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
+  if (width === 360) {
+    // The on-screen keyboard comes up: the visible area shrinks to 350.
+    await page.locator('#line').tap();
+    await page.setViewportSize({ width, height: 350 });
+    await page.waitForTimeout(100);
+    clean = !(await judgeView(page, `${width}×350, the keyboard up`)).problems.length && clean;
+    await page.screenshot({ path: join(outDir, 'web-phone-keyboard.png') });
+  }
+  if (clean) ok(`${width}×${height}: the newest turn in view from its first line after each choice, nothing of the page scrolls`);
+  await page.context().close();
+}
+
+// --- No traps.  The controls wait for the first screen; "Walcz do końca"
+// needs a valid choice and a second tap; "Nowa gra" comes where no control
+// stood, and neither a double tap nor an Enter just after the end does more
+// than was meant.
+{
+  // The game arrives late: nothing can be pressed before it is here.
+  const page = await openPage({ viewport: { width: 360, height: 740 }, touch: true });
+  await page.route('**/oprychy.wasm*', async (route) => {
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await route.continue();
+  });
+  await page.goto(home);
+  await page.waitForSelector('#keys [data-line="2"]');
+  const inert = await page.evaluate(() =>
+    [...document.querySelectorAll('#keys button, #line, #send')].filter((c) => !c.hidden).every((c) => c.disabled));
+  await page.locator('#keys [data-line="2"]').dispatchEvent('click');
+  await settled(page);
+  const shown = await transcriptText(page);
+  const problems = [];
+  if (!inert) problems.push('the controls can be pressed while the game loads');
+  if (shown !== playNative('').stdout.toString('latin1')) problems.push(`a tap while loading reached the game: ${JSON.stringify(shown.slice(0, 80))}`);
+  if (!(await page.locator('#keys [data-line="2"]').isEnabled())) problems.push('the keys stay off after the first screen');
+  if (problems.length) fail(`loading: ${problems.join('; ')}`);
+  else ok('loading: the controls are off until the first screen, and a tap then reaches nothing');
+  await page.context().close();
+}
+{
+  const page = await openPage({ viewport: { width: 360, height: 740 }, touch: true });
+  await page.goto(home);
+  const endKey = page.locator('#end-input');
+  const oneTapDoesNothing = {
+    sends: '',
+    async do(page) {
+      await endKey.tap();
+      await page.waitForTimeout(300);
+      const still = await page.evaluate(() => !oprychy.ended && document.body.dataset.state === 'waiting');
+      if (!still) fail('one tap on "Walcz do końca" ended the input');
+      await page.waitForTimeout(4500); // and it forgets the tap
+    },
+  };
+  const endKeyIs = (want, when) => ({
+    sends: '',
+    async do() {
+      if ((await endKey.isEnabled()) !== want) fail(`"Walcz do końca" is ${want ? 'off' : 'on'} ${when}`);
+    },
+  });
+  await settled(page);
+  await play(page, {
+    name: '"Walcz do końca" after a valid choice, on a second tap',
+    steps: [endKeyIs(false, 'at the first screen'), tap('1, walcz z pierwszym', '1\n'), endKeyIs(true, 'after a choice'),
+            typedOnPhone('7'), endKeyIs(false, 'after a rebuke'), tap('2, walcz z drugim', '2\n'), oneTapDoesNothing,
+            fightToTheEnd],
+  });
+  // Two quick taps on "Nowa gra", a second after the end: one new game,
+  // nothing sent to it.
+  await page.waitForTimeout(1100);
+  const box = await page.locator('#new-game').boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await settled(page);
+  await page.waitForTimeout(300);
+  const after = await transcriptText(page);
+  if ((await state(page)) !== 'waiting' || after !== playNative('').stdout.toString('latin1'))
+    fail(`a double tap on "Nowa gra" did more than start one game: ${await state(page)}, ${JSON.stringify(after.slice(-120))}`);
+  else ok('a double tap on "Nowa gra" starts one game and sends it nothing');
+  await page.context().close();
+}
+{
+  // A quick typist: the last choice and an Enter right after it.
+  const page = await openPage();
+  await page.goto(home);
+  await settled(page);
+  for (const choice of ['1', '2', '3', '1', '2', '3', '1']) await line(choice).do(page);
+  await settled(page, ['over']);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(300);
+  const kept = (await state(page)) === 'over' && (await page.locator('#wins').textContent()) === '6';
+  await page.waitForTimeout(1000);
+  await page.keyboard.press('Enter');
+  await settled(page).catch(() => {});
+  if (!kept) fail('an Enter just after the end started a new game: the end and the score are gone');
+  else if ((await state(page)) !== 'waiting') fail('an Enter on "Nowa gra" a while after the end does not start one');
+  else ok('an Enter just after the end keeps the end and the score; a later one starts a new game');
+  await page.context().close();
+}
+
+// --- Speech and contrast: one hidden word per error line, the keys named
+// by their digits first, edges and focus rings at 3:1 at least.
+{
+  const page = await openPage();
+  await page.goto(home);
+  await play(page, { name: 'no number at the first screen, for its error line', steps: [line('abc')] });
+  const words = await page.locator('#transcript .stderr .sr-only').count();
+  if (words !== 1) fail(`the one error line carries ${words} hidden words for a screen reader`);
+  else ok('the error line carries one hidden word');
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Accessibility.enable');
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  const keys = nodes.filter((node) => node.role?.value === 'button').map((node) => node.name?.value ?? '');
+  const misnamed = ['1', '2', '3'].filter((digit) => !keys.some((name) => name.startsWith(`${digit},`)));
+  if (misnamed.length) fail(`number keys not named by their digit first: ${misnamed.join(', ')} (${keys.join(' | ')})`);
+  else ok('each number key is named by its digit first');
+  await page.context().close();
+}
+{
+  // At the first screen, the line has the keys and shows its focus ring.
+  const page = await openPage();
+  await page.goto(home);
+  await settled(page);
+  const contrast = await page.evaluate(() => {
+    const rgb = (color) => color.match(/[\d.]+/g).slice(0, 3).map(Number);
+    const luminance = (color) => {
+      const [r, g, b] = rgb(color).map((v) => {
+        const c = v / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ratio = (a, b) => {
+      const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+      return (hi + 0.05) / (lo + 0.05);
+    };
+    const ground = getComputedStyle(document.body).backgroundColor;
+    const low = [];
+    for (const control of document.querySelectorAll('input, button')) {
+      const r = ratio(getComputedStyle(control).borderTopColor, ground);
+      if (r < 3) low.push(`${control.id || control.textContent}: edge ${r.toFixed(2)}`);
+    }
+    const focused = document.activeElement;
+    const ring = ratio(getComputedStyle(focused).outlineColor, ground);
+    if (ring < 3) low.push(`focus ring ${ring.toFixed(2)}`);
+    return low;
+  });
+  if (contrast.length) fail(`under 3:1 against the ground: ${contrast.join(', ')}`);
+  else ok('edges and the focus ring are at least 3:1 against the ground');
+  await page.context().close();
+}
+
 // --- The game cannot be had: fetching it fails, the server has no such
 // file, it is no program, the browser has no WebAssembly.  The status says
 // so and offers to try again; nothing on the page throws; no "Gra trwa".
 const faults = [
   { name: 'the wasm request fails', says: 'pobrać', route: (route) => route.abort() },
-  { name: 'the server has no wasm', says: 'pobrać', route: (route) => route.fulfill({ status: 404, body: 'nie ma' }) },
+  { name: 'the server has no wasm', says: 'nie ma pliku gry', never: 'połączenie', route: (route) => route.fulfill({ status: 404, body: 'nie ma' }) },
   { name: 'the wasm is no program', says: 'uszkodzony', route: (route) => route.fulfill({ status: 200, body: 'to nie gra' }) },
   { name: 'no WebAssembly in this browser', says: 'WebAssembly', init: () => delete globalThis.WebAssembly },
 ];
@@ -445,19 +720,19 @@ for (const fault of faults) {
     addEventListener('DOMContentLoaded', () =>
       new MutationObserver(() => noteStatus(document.getElementById('status').textContent)).observe(
         document.getElementById('status'), { childList: true, characterData: true, subtree: true })));
-  if (fault.route) await page.route('**/oprychy.wasm', fault.route);
+  if (fault.route) await page.route('**/oprychy.wasm*', fault.route);
   if (fault.init) await page.addInitScript(fault.init);
   await page.goto(home);
   await settled(page, ['failed', 'waiting', 'over']).catch(() => {});
   const status = await page.locator('#status').textContent();
   const problems = [];
   if ((await state(page)) !== 'failed') problems.push(`the page is ${await state(page)}`);
-  if (!status.includes(fault.says)) problems.push(`the status says: ${status}`);
+  if (!status.includes(fault.says) || (fault.never && status.includes(fault.never))) problems.push(`the status says: ${status}`);
   if (said.some((text) => text.includes('Gra trwa'))) problems.push('the status said "Gra trwa"');
   if (!(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible())) problems.push('no way to try again');
   if (!problems.length && fault.route) {
     // The host mended: trying again plays.
-    await page.unroute('**/oprychy.wasm');
+    await page.unroute('**/oprychy.wasm*');
     await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
     await settled(page).catch(() => {});
     if ((await state(page)) !== 'waiting') problems.push('trying again does not bring the game');
@@ -490,19 +765,25 @@ for (const fault of faults) {
   writeFileSync(worker, readFileSync(worker, 'utf8').replace(/(const cacheName = `[^`]* )[0-9a-f]+`/, '$1nowa`'));
   siteRoot = build;
   await page.context().setOffline(false);
+  // One visit online: the browser finds the new service worker, which keeps
+  // the new build and drops the old, and the page, not yet played, reloads
+  // itself once into the new build.
   await page.reload();
-  // The browser looks for a new service worker on the visit; the new one
-  // keeps the new build and drops the old.
-  const kept = () => page.evaluate(async () => (await caches.keys()).map((name) => name.split(' ').pop()));
-  for (let waited = 0; waited < 10000 && (await kept()).join() !== 'nowa'; waited += 100)
+  let title = '';
+  for (let waited = 0; waited < 10000 && !title.startsWith('Nowe '); waited += 100) {
     await new Promise((resolve) => setTimeout(resolve, 100));
+    title = await page.title().catch(() => '');
+  }
+  if (!title.startsWith('Nowe ')) fail(`the first visit online after a new build does not run it: the title is ${title}`);
+  else ok('the first visit online after a new build runs the new build');
+  await settled(page).catch(() => {});
+  const kept = await page.evaluate(async () => (await caches.keys()).map((name) => name.split(' ').pop()));
+  if (kept.join() !== 'nowa') fail(`the caches after the new build: ${kept.join(', ')}`);
   await page.context().setOffline(true);
   await page.reload();
-  const title = await page.title();
-  if (!title.startsWith('Nowe ')) fail(`the new build is not taken on the next visit online: the title is ${title}`);
-  else ok('a new build is taken on the next visit online, the old one dropped, and it plays offline');
   await settled(page).catch(() => {});
-  if ((await state(page)) !== 'waiting') fail('the new build does not play offline');
+  if (!(await page.title()).startsWith('Nowe ') || (await state(page)) !== 'waiting') fail('the new build does not play offline');
+  else ok('the new build, the old one dropped, plays offline');
   siteRoot = site;
   rmSync(build, { recursive: true, force: true });
   await page.context().close();
@@ -536,6 +817,7 @@ for (const fault of faults) {
   await page.goto(home);
   await play(page, { name: 'the longest game, for the fights won', steps: lines(...longest, '1') });
   const first = await score();
+  await page.waitForTimeout(1100); // the end stands a moment before a new game can start
   await page.getByRole('button', { name: 'Nowa gra' }).click();
   await play(page, { name: 'a shorter game after it', steps: lines('1', '2', '3', '1', '2', '3', '1') });
   const second = await score();
@@ -550,6 +832,33 @@ for (const fault of faults) {
   if (reloaded.wins !== '0' || reloaded.best !== '13') problems.push(`after a reload: ${JSON.stringify(reloaded)}`);
   if (problems.length) fail(`fights won and the best: ${problems.join('; ')}`);
   else ok('fights won: 13, then 6 with the best still 13, and a reload keeps the best');
+  await page.context().close();
+}
+
+// The best is kept as soon as it is beaten, not only at the end; with no
+// storage the header says that the best is this visit's.
+{
+  const page = await openPage();
+  await page.goto(home);
+  await settled(page);
+  for (const choice of ['1', '2', '3']) await line(choice).do(page);
+  await settled(page);
+  await page.reload();
+  await settled(page);
+  const best = await page.locator('#best').textContent();
+  if (best !== '3') fail(`three fights won, then a reload mid-game: the best is ${best}`);
+  else ok('the best is kept mid-game, as soon as it is beaten');
+  await page.context().close();
+}
+{
+  const page = await openPage();
+  await page.addInitScript(() =>
+    Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no storage', 'SecurityError'); } }));
+  await page.goto(home);
+  await settled(page);
+  const score = await page.locator('#score').textContent();
+  if (!score.includes('tej wizyty') || score.includes('urządzeniu')) fail(`with no storage the header says: ${score}`);
+  else ok(`with no storage the header says: ${score.replace(/\s+/g, ' ').trim()}`);
   await page.context().close();
 }
 
