@@ -135,6 +135,9 @@ async function start() {
     sliceStart: performance.now(),
     batch: [], // standard output not yet read
     batchBytes: 0,
+    line: '', // the line of standard output being written
+    thugs: null, // the thugs' strengths the last turn showed
+    run: '', // the thugs fought and survived, as digits
   };
   run = window.oprychy = me;
   const decoders = [null, new TextDecoder(), new TextDecoder()]; // standard output and error
@@ -146,6 +149,9 @@ async function start() {
   endKey.disabled = true;
   disarm();
   newGame.hidden = true;
+  $('analysis').hidden = true;
+  if (replaying?.at > 0) replaying = null; // a replay is shown once
+  replayKeys(false);
 
   try {
     const { loadGame, module } = await program;
@@ -244,6 +250,7 @@ function write(me, fd, text) {
       me.choiceStands = false;
     }
     me.tail = seen.slice(1 - markLength);
+    readLines(me, text);
     me.pending += text;
     me.outChars += text.length;
     const wins = Math.max(0, me.turns - 1);
@@ -264,6 +271,22 @@ function write(me, fd, text) {
       error.append(piece);
       me.shownChars += piece.length;
     }
+  }
+}
+
+// Which thug each fight was with, as the turns show it: after a fight the
+// strength of the thug fought changes, and only his.
+const thugsLine = /^Jest 3 oprychow\. Pierwszy zadaje (\d+) obrazen drugi (\d+),a trzeci (\d+)$/;
+function readLines(me, text) {
+  const lines = (me.line + text).split('\n');
+  me.line = lines.pop().slice(-200);
+  for (const line of lines) {
+    if (!line.startsWith('Jest 3')) continue;
+    const thugs = line.match(thugsLine)?.slice(1).map(Number);
+    if (!thugs) continue;
+    const fought = me.thugs ? thugs.findIndex((strength, k) => strength !== me.thugs[k]) : -1;
+    if (fought >= 0) me.run += String(fought + 1);
+    me.thugs = thugs;
   }
 }
 
@@ -358,7 +381,8 @@ function reveal() {
   const marks = transcript.getElementsByClassName('turn');
   const newest = marks[marks.length - 1];
   const end = transcript.scrollHeight - transcript.clientHeight;
-  transcript.scrollTop = newest ? Math.min(newest.offsetTop, end) : end;
+  // At the end of a game, its last words.
+  transcript.scrollTop = newest && run?.exitCode === null ? Math.min(newest.offsetTop, end) : end;
 }
 // The visible area changes (a keyboard, a turn of the phone): the page
 // takes just that much, and the newest turn stays in view.
@@ -427,9 +451,163 @@ function over(me, code) {
   setPlaying(false);
   endKey.disabled = true;
   disarm();
+  replayKeys(false);
   newGame.hidden = false;
   newGame.focus({ preventScroll: true });
+  if (code === 0) analyse(me);
 }
+
+// --- After the fall: how far the run could have gone.  The figures come from
+// the game itself: every game there is was played with it when the page was
+// built (analysis.txt, see analyse.mjs), a letter for each position, in
+// preorder: lower case where the player lives on and three choices follow,
+// upper case where the choice was his death; its place in the alphabet, the
+// most fights that can still be won.
+const analysisTable = new Promise((resolve) => addEventListener('load', resolve)).then(() =>
+  fetch('analysis.txt').then((response) => (response.ok ? response.text() : Promise.reject())));
+function positions(table) {
+  let at = 0;
+  const position = () => {
+    const letter = table[at++];
+    const alive = letter >= 'a';
+    const node = { most: letter.charCodeAt(0) - (alive ? 97 : 65), next: null };
+    if (alive) node.next = [position(), position(), position()];
+    return node;
+  };
+  return position();
+}
+let tree = null;
+const gameTree = () => (tree ??= analysisTable.then((table) => positions(table.trim())));
+
+async function analyse(me) {
+  let start;
+  try {
+    start = await gameTree();
+  } catch {
+    return; // no table here: the end as it was
+  }
+  if (me !== run) return;
+  // The run: the fights survived, then the fatal one (any fatal choice ends
+  // the game with the same words, so the first of them stands for it).
+  let position = start;
+  const reachable = [];
+  const choices = [];
+  for (const digit of me.run) {
+    if (!position.next) break;
+    choices.push({ from: position, digit });
+    position = position.next[digit - 1];
+    reachable.push(position.most);
+  }
+  const fatal = position.next?.findIndex((choice) => !choice.next) ?? -1;
+  if (fatal >= 0) {
+    choices.push({ from: position, digit: String(fatal + 1), fatal: true });
+    reachable.push(position.next[fatal].most);
+  }
+  const runDigits = choices.map((choice) => choice.digit).join('');
+  me.analysis = window.oprychy.analysis = { best: start.most, reachable, run: runDigits };
+
+  $('analysis-best').textContent = `Najlepszy możliwy wynik od początku gry: ${start.most} wygranych walk.`;
+  const lost = reachable.findIndex((most, i) => most < (i ? reachable[i - 1] : start.most));
+  let words = 'Żaden wybór nie stracił: ta gra wygrała tyle, ile się w niej dało.';
+  if (lost >= 0) {
+    const { from, digit } = choices[lost];
+    const better = from.next.reduce((b, choice, k) => (choice.most > from.next[b].most ? k : b), 0);
+    const which = lost === 0 ? 'Już pierwszy wybór' : `Wybór nr ${lost + 1}`;
+    const kept = `zostawiał najwyżej ${reachable[lost]} ${fights(reachable[lost])}`;
+    words = choices[lost].fatal
+      ? `${which}, ostatni, był śmiertelny: ${kept}, a ${better + 1} zostawiało ${from.next[better].most}.`
+      : `${which}, ${digit}, ${kept}, a ${better + 1} zostawiało ${from.next[better].most}.`;
+  }
+  $('analysis-lost').textContent = words;
+  drawChart(reachable, start.most, lost);
+  $('analysis').hidden = false;
+  reveal();
+}
+// "N won fights" in Polish: as the object of a verb, or as the subject.
+const fights = (n, subject = false) =>
+  n === 1 ? (subject ? 'wygrana walka' : 'wygraną walkę')
+  : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 'wygrane walki' : 'wygranych walk';
+
+// A bar for each choice, as high as the fights still to be won after it;
+// the first that lost ground in the warning colour; the best of the game
+// as a dashed line.
+function drawChart(reachable, best, lost) {
+  const svg = $('analysis-chart');
+  const ns = 'http://www.w3.org/2000/svg';
+  const width = 280;
+  const height = 80;
+  const step = width / Math.max(reachable.length, 14);
+  const y = (most) => height - (most / best) * (height - 12);
+  svg.replaceChildren(svg.querySelector('title'));
+  $('analysis-chart-title').textContent =
+    `Najwięcej wygranych walk możliwych po każdym wyborze: ${reachable.join(', ')}; najlepszy wynik gry: ${best}.`;
+  const line = document.createElementNS(ns, 'line');
+  Object.entries({ x1: 0, x2: width, y1: y(best), y2: y(best), class: 'best' }).forEach(([k, v]) => line.setAttribute(k, v));
+  svg.append(line);
+  reachable.forEach((most, i) => {
+    const bar = document.createElementNS(ns, 'rect');
+    const attributes = { x: i * step + 1, y: y(most), width: step - 2, height: height - y(most),
+                         class: i === lost ? 'bar lost' : 'bar' };
+    Object.entries(attributes).forEach(([k, v]) => bar.setAttribute(k, v));
+    const label = document.createElementNS(ns, 'text');
+    Object.entries({ x: i * step + step / 2, y: Math.max(y(most) - 2, 9), 'text-anchor': 'middle' })
+      .forEach(([k, v]) => label.setAttribute(k, v));
+    label.textContent = most;
+    label.setAttribute('aria-hidden', 'true');
+    svg.append(bar, label);
+  });
+}
+
+// Share the run: the fights won, the best possible, and a link that
+// replays it.
+$('share').addEventListener('click', async () => {
+  const analysis = run.analysis;
+  if (!analysis) return;
+  const url = new URL(`#ruchy=${analysis.run}`, location.href).href;
+  const text = `Oprychy: ${run.wins} ${fights(run.wins, true)} z ${analysis.best} możliwych. Moje ruchy: ${analysis.run}.`;
+  try {
+    if (navigator.share) await navigator.share({ title: 'Oprychy', text, url });
+    else {
+      await navigator.clipboard.writeText(`${text} ${url}`);
+      setState('over', 'Skopiowano do schowka: opis gry i link do niej.');
+    }
+  } catch {
+    // The player changed his mind, or the browser would not: nothing more.
+  }
+});
+
+// A shared run, opened from its link: offered for replay, a choice about
+// every half second, which the player may skip to the end.  A fragment that
+// is no run is said to be none, and the game is an ordinary one.
+const replayStep = 500;
+const shared = location.hash.startsWith('#ruchy=') ? decodeURIComponent(location.hash.slice(7)) : null;
+let replaying = null;
+if (shared !== null) {
+  history.replaceState(null, '', location.pathname + location.search);
+  if (!/^[1-3]{1,14}$/.test(shared)) {
+    $('update').textContent = 'Link nie niesie poprawnych ruchów (od 1 do 14 cyfr 1, 2 albo 3): zaczyna się zwykła gra.';
+    $('update').hidden = false;
+  } else replaying = { moves: [...shared], at: 0 };
+}
+function replayKeys(on) {
+  $('replay').hidden = !on || !replaying || replaying.at > 0;
+  $('skip').hidden = !on || !replaying || replaying.at === 0 || replaying.at >= replaying.moves.length;
+}
+function replayNext(all) {
+  const r = replaying;
+  if (!r || run.exitCode !== null) return;
+  clearTimeout(r.timer);
+  while (r.at < r.moves.length && run.exitCode === null) {
+    send(r.moves[r.at++] + '\n');
+    if (!all) break;
+  }
+  replayKeys(true);
+  if (r.at < r.moves.length && !all) r.timer = setTimeout(() => replayNext(false), replayStep);
+}
+$('replay').addEventListener('click', () => replayNext(false));
+// A run's link opened on the page itself: the page starts afresh with it.
+addEventListener('hashchange', () => location.hash.startsWith('#ruchy=') && location.reload());
+$('skip').addEventListener('click', () => replayNext(true));
 
 // The game could not be fetched, started or run: said plainly, with a way
 // to try again.  Anything else than a known fault is the program's own.
@@ -475,6 +653,10 @@ function deliver(me) {
     // The first screen stands: now the controls may act.
     setPlaying(true);
     if (!touching) field.focus({ preventScroll: true });
+    if (replaying && replaying.at === 0) {
+      setState('waiting', `Link z ruchami ${replaying.moves.join('')}: „Odtwórz” pokaże tę grę.`);
+      replayKeys(true);
+    }
   }
   endKey.disabled = !me.choiceStands || me.ended;
   if (endKey.disabled) disarm();

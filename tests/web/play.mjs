@@ -835,6 +835,165 @@ for (const fault of faults) {
   await page.context().close();
 }
 
+// --- After the fall: how far the run could have gone.  Every game there is,
+// played here by the native game: a position is alive when, after its
+// choices and a 0, the game shows the rebuke and ends for want of a thug;
+// the most fights that can be won from it, over all its games.
+function nativeTree() {
+  const most = new Map();
+  let games = 0;
+  const probe = (choices) => {
+    const r = spawnSync(native, [], { input: choices.map((c) => `${c}\n`).join('') + '0\n' });
+    return { alive: r.status !== 0, wins: r.stdout.toString('latin1').split('Twoje HP').length - 2 };
+  };
+  const explore = (choices, alive, wins) => {
+    let m = wins;
+    if (alive) {
+      for (const choice of [1, 2, 3]) {
+        const next = [...choices, choice];
+        const after = probe(next);
+        m = Math.max(m, explore(next, after.alive, after.wins));
+      }
+    } else ++games;
+    most.set(choices.join(''), m);
+    return m;
+  };
+  const best = explore([], true, 0);
+  return { best, games, reachable: (run) => [...run].map((_, i) => most.get(run.slice(0, i + 1))) };
+}
+const tree = nativeTree();
+if (tree.games !== 4149 || tree.best !== 13) fail(`the native game plays ${tree.games} games, the best winning ${tree.best}`);
+else ok('the native game plays 4149 games, the best winning 13 fights');
+const analysisOf = async (page) => {
+  await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 }).catch(() => {});
+  return page.evaluate(() => window.oprychy.analysis ?? null);
+};
+for (const { name, steps, want } of [
+  { name: 'the run 1 2 3 1 2 3 1', steps: lines('1', '2', '3', '1', '2', '3', '1'), want: [11, 9, 7, 6, 6, 6, 6] },
+  { name: 'the longest game', steps: lines(...longest, '1'), want: Array(14).fill(13) },
+  { name: 'thug 3 five times', steps: lines('3', '3', '3', '3', '3') },
+  { name: 'a rebuke, then the end of the input', steps: [...lines('2', '9', '1'), ctrlD] },
+]) {
+  const page = await openPage();
+  await page.goto(home);
+  await play(page, { name: `${name}, for its analysis`, steps });
+  const analysis = await analysisOf(page);
+  const problems = [];
+  if (!analysis) problems.push('no analysis at the end');
+  else {
+    const native = tree.reachable(analysis.run);
+    if (analysis.best !== 13) problems.push(`the best is ${analysis.best}`);
+    if (JSON.stringify(analysis.reachable) !== JSON.stringify(native))
+      problems.push(`after each choice of ${analysis.run}: page ${analysis.reachable}, native ${native}`);
+    if (want && JSON.stringify(analysis.reachable) !== JSON.stringify(want)) problems.push(`not ${want}`);
+    const wins = Number(await page.locator('#wins').textContent());
+    if (analysis.reachable.at(-1) !== wins) problems.push(`the run ends with ${analysis.reachable.at(-1)}, the game won ${wins}`);
+    const chart = await page.locator('#analysis-chart').evaluate((svg) => ({
+      bars: svg.querySelectorAll('rect').length, title: svg.querySelector('title').textContent }));
+    if (chart.bars !== analysis.reachable.length || !chart.title.includes(analysis.reachable.join(', ')))
+      problems.push(`the picture: ${JSON.stringify(chart)}`);
+  }
+  if (problems.length) fail(`analysis of ${name}: ${problems.join('; ')}`);
+  else ok(`analysis of ${name}: ${analysis.reachable.join(' ')} after the choices ${analysis.run}, as the native game has it`);
+  await page.context().close();
+}
+
+// The words on the first choice that lost ground, the share, and the link
+// back: a replay of the run, byte for byte the native game's on its choices.
+{
+  const page = await openPage({ viewport: { width: 360, height: 740 }, touch: true });
+  await page.addInitScript(() => {
+    navigator.share = async (data) => {
+      window.shared = data;
+    };
+  });
+  await page.goto(home);
+  await settled(page);
+  for (const digit of '1231231') {
+    await page.locator(`#keys [data-line="${digit}"]`).tap();
+    await settled(page);
+  }
+  await analysisOf(page);
+  const lost = await page.locator('#analysis-lost').textContent();
+  if (!lost.includes('pierwszy wybór, 1,') || !lost.includes('11') || !lost.includes('a 2 zostawiało 13'))
+    fail(`the first choice that lost ground is not told: ${lost}`);
+  else ok(`the first choice that lost ground: ${lost}`);
+  await page.screenshot({ path: join(outDir, 'web-phone-analysis.png') });
+  await page.locator('#share').tap();
+  const shared = await page.evaluate(() => window.shared ?? null);
+  const problems = [];
+  if (!shared) problems.push('nothing shared');
+  else {
+    if (!shared.text.includes('6 wygranych walk z 13 możliwych') || !shared.text.includes('1231231'))
+      problems.push(`the text: ${shared.text}`);
+    if (!shared.url.startsWith(home) || !shared.url.endsWith('#ruchy=1231231')) problems.push(`the link: ${shared.url}`);
+  }
+  if (problems.length) fail(`sharing: ${problems.join('; ')}`);
+  else ok(`sharing: "${shared.text}" ${shared.url}`);
+  await page.context().close();
+
+  // No Web Share here: the clipboard has it.
+  const plain = await openPage();
+  await plain.addInitScript(() => {
+    delete Navigator.prototype.share;
+    navigator.clipboard.writeText = async (text) => {
+      window.copied = text;
+    };
+  });
+  await plain.goto(home);
+  await play(plain, { name: 'a game to copy', steps: lines('1', '2', '3', '1', '2', '3', '1') });
+  await analysisOf(plain);
+  await plain.locator('#share').click();
+  const copied = await plain.evaluate(() => window.copied ?? '');
+  if (!copied.includes('1231231') || !copied.includes('#ruchy=1231231')) fail(`without Web Share, the clipboard has: ${copied}`);
+  else ok('without Web Share, the text and the link go to the clipboard');
+  await plain.context().close();
+
+  if (shared) {
+    for (const skip of [false, true]) {
+      const replay = await openPage();
+      await replay.goto(shared.url);
+      await settled(replay);
+      const offered = await replay.locator('#replay').isVisible();
+      await replay.locator('#replay').click();
+      if (skip) {
+        await replay.waitForTimeout(700);
+        await replay.locator('#skip').click();
+      }
+      await settled(replay, ['over']);
+      const want = playNative('1\n2\n3\n1\n2\n3\n1\n');
+      const got = await replay.evaluate(() => ({ length: oprychy.stdoutLength, digest: oprychy.stdoutDigest() }));
+      const shown = await replay.evaluate(() => {
+        const copy = document.getElementById('transcript').cloneNode(true);
+        for (const hidden of copy.querySelectorAll('.sr-only, .cut, .echo')) hidden.remove();
+        return copy.textContent;
+      });
+      const analysis = await analysisOf(replay);
+      const problems = [];
+      if (!offered) problems.push('no "Odtwórz" on opening the link');
+      if (got.length !== want.stdout.length || got.digest !== digestOf(want.stdout) || shown !== want.stdout.toString('latin1'))
+        problems.push('the replay is not the native game on its choices');
+      if (JSON.stringify(analysis?.reachable) !== '[11,9,7,6,6,6,6]') problems.push(`its analysis: ${JSON.stringify(analysis)}`);
+      if (problems.length) fail(`the link replayed${skip ? ', skipped to the end' : ''}: ${problems.join('; ')}`);
+      else ok(`the link replayed${skip ? ', skipped to the end' : ''}: the native game, and the same analysis`);
+      await replay.context().close();
+    }
+  }
+}
+for (const fragment of ['#ruchy=12a', `#ruchy=${'1'.repeat(15)}`, '#ruchy=4', '#ruchy=']) {
+  const page = await openPage();
+  await page.goto(home + fragment);
+  await settled(page);
+  const word = await page.locator('#update').textContent();
+  const problems = [];
+  if (!(await page.locator('#update').isVisible()) || !word.includes('nie niesie poprawnych ruchów')) problems.push(`the word: ${word}`);
+  if (await page.locator('#replay').isVisible()) problems.push('a replay is offered');
+  if ((await transcriptText(page)) !== playNative('').stdout.toString('latin1')) problems.push('no ordinary game');
+  if (problems.length) fail(`the link ${fragment}: ${problems.join('; ')}`);
+  else ok(`the link ${fragment}: said to be no run, and an ordinary game`);
+  await page.context().close();
+}
+
 // The best is kept as soon as it is beaten, not only at the end; with no
 // storage the header says that the best is this visit's.
 {
