@@ -123,8 +123,7 @@ async function start() {
       return me.hash.a.toString(16).padStart(8, '0') + me.hash.b.toString(16).padStart(8, '0');
     },
     turns: 0, // turns shown so far
-    choiceStands: false, // the last number read named a thug
-    rebuked: false, // the last number read named none
+    rebuked: false, // the last number read named no thug
     tail: '', // the end of the output, where a mark may begin
     wins: 0,
     pending: '', // output not yet on the page
@@ -140,8 +139,8 @@ async function start() {
     run: '', // the thugs fought and survived, as digits
   };
   run = window.oprychy = me;
-  const decoders = [null, new TextDecoder(), new TextDecoder()]; // standard output and error
-  me.decoder = decoders[1];
+  me.decoder = new TextDecoder(); // standard output
+  const errors = new TextDecoder(); // standard error
   transcript.replaceChildren();
   showWins(0);
   setState('loading', 'Wczytywanie gry…');
@@ -175,7 +174,7 @@ async function start() {
             else later();
           } else {
             drain(me);
-            write(me, fd, decoders[fd].decode(bytes, { stream: true }));
+            write(me, fd, errors.decode(bytes, { stream: true }));
           }
         },
         // What has been sent, at once, while the game has not held the page
@@ -242,13 +241,9 @@ function write(me, fd, text) {
     for (const at of turns) {
       me.turnAt.push(from + at);
       ++me.turns;
-      me.choiceStands = me.turns > 1;
       me.rebuked = false;
     }
-    if (rebukes.length && rebukes[rebukes.length - 1] > (turns[turns.length - 1] ?? -1)) {
-      me.rebuked = true;
-      me.choiceStands = false;
-    }
+    if (rebukes.length && rebukes[rebukes.length - 1] > (turns[turns.length - 1] ?? -1)) me.rebuked = true;
     me.tail = seen.slice(1 - markLength);
     readLines(me, text);
     me.pending += text;
@@ -658,7 +653,8 @@ function deliver(me) {
       replayKeys(true);
     }
   }
-  endKey.disabled = !me.choiceStands || me.ended;
+  // A thug was chosen when a fight followed a number and no rebuke since.
+  endKey.disabled = me.turns < 2 || me.rebuked || me.ended;
   if (endKey.disabled) disarm();
   reveal();
 }
