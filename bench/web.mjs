@@ -12,47 +12,20 @@
 // --build build-web, then node bench/web.mjs build-web/site); needs chromium
 // and playwright-core (npm ci).  The figures go to standard output as a
 // table; exits 1 if a figure misses its bar.
-import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize } from 'node:path';
+import { existsSync, statSync } from 'node:fs';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { chromiumArgs, chromiumPath, serve, siteFiles } from '../tests/web/harness.mjs';
 
 const site = process.argv[2] ?? 'build-web/site';
 if (!existsSync(join(site, 'index.html'))) {
   console.error(`bench/web.mjs: no site in ${site}`);
   process.exit(2);
 }
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
-let bytes = 0;
-const server = createServer((request, response) => {
-  const name = normalize(decodeURIComponent(new URL(request.url, 'http://host').pathname).slice(1) || 'index.html');
-  const file = join(site, name);
-  if (name.startsWith('..') || !existsSync(file) || !statSync(file).isFile()) return response.writeHead(404).end();
-  const body = readFileSync(file);
-  bytes += body.length;
-  response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': body.length });
-  response.end(body);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const home = `http://127.0.0.1:${server.address().port}/`;
-
-const executablePath =
-  process.env.OPRYCHY_CHROMIUM ||
-  ['chromium', 'chromium-browser'].map((n) => spawnSync('sh', ['-c', `command -v ${n}`], { encoding: 'utf8' }).stdout.trim()).find(Boolean);
-const browser = await chromium.launch({
-  executablePath,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync'],
-});
+// A plain static server that compresses nothing and sends no validators.
+const server = await serve(site, { validators: false });
+const home = server.home;
+const browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
 const waiting = (page, timeout = 60000) =>
   page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout, polling: 10 });
 
@@ -66,11 +39,11 @@ async function firstVisit() {
     offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
   });
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  bytes = 0;
+  server.reset();
   await page.goto(home, { waitUntil: 'commit' });
   await waiting(page);
   const ms = await page.evaluate(() => performance.now());
-  const firstBytes = bytes;
+  const firstBytes = server.sent.bytes;
   await context.close();
   return { ms, bytes: firstBytes };
 }
@@ -116,9 +89,10 @@ await cdp.send('HeapProfiler.collectGarbage');
 const { usedSize } = await cdp.send('Runtime.getHeapUsage');
 const longest = await page.evaluate(() => window.longestTask);
 await browser.close();
-server.close();
+await server.close();
 
-const wasm = ['oprychy.wasm.gz', 'oprychy.wasm'].map((f) => join(site, f)).find(existsSync);
+const files = siteFiles(site);
+const wasm = join(site, (files?.packed ?? files?.wasm).url);
 const rows = [
   ['first prompt, slow 4G, CPU 4x', `${Math.round(first.ms)} ms`, '<= 1300 ms', first.ms <= 1300],
   ['bytes of that first visit', `${first.bytes}`, '', true],

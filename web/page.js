@@ -43,6 +43,8 @@ const say = {
     `Na serwerze nie ma pliku gry (błąd ${code}). Spróbuj później albo daj znać temu, kto prowadzi tę stronę.`,
   server: (code) => `Serwer nie oddał pliku gry (błąd ${code}). Spróbuj ponownie za chwilę.`,
   compile: 'Pobrany plik gry jest uszkodzony. Spróbuj ponownie.',
+  wrong: 'Serwer oddał zły plik gry (nie ten, który należy do tej strony). Spróbuj ponownie za chwilę.',
+  wrongPage: 'Strona przyszła z serwera niepełna. Spróbuj ponownie.',
   abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
 };
 
@@ -66,24 +68,63 @@ const storage = (() => {
 let bestSoFar = Number(storage?.getItem(bestKey)) || 0;
 if (!storage) for (const where of document.querySelectorAll('.best-where')) where.textContent = 'tej wizyty';
 
+// The game's files, with their digests, as the build named them; each is
+// taken only if its bytes are the build's.
+const files = (() => {
+  try {
+    return JSON.parse($('files').textContent);
+  } catch {
+    return null;
+  }
+})();
+
+// A file of the game, checked against its digest: the browser's copy, and
+// when that is not the build's, the server's, asked afresh.  When neither
+// comes, the server is asked once more, unchecked, for the words: whether it
+// cannot be reached, has no such file, or gives a wrong one.
+async function fetchChecked({ url, integrity }) {
+  for (const cache of ['default', 'reload']) {
+    try {
+      const response = await fetch(url, { integrity, cache });
+      if (response.ok) return response;
+    } catch {
+      // not this copy
+    }
+  }
+  throw await whyNot(url);
+}
+async function whyNot(url) {
+  let response;
+  try {
+    response = await fetch(url, { cache: 'no-store' });
+  } catch {
+    return new Fault(say.fetch);
+  }
+  response.body?.cancel().catch(() => {});
+  if (!response.ok) return new Fault(response.status === 404 || response.status === 410 ? say.missing(response.status) : say.server(response.status));
+  return new Fault(say.wrong);
+}
+
 // The program is fetched and compiled once; each game is a fresh instance of
 // it, so a page once loaded plays on without the network.  Where the browser
 // can unpack it, the game comes gzipped, a third of the bytes; it is
-// compiled while it arrives.
+// compiled while it arrives where the browser can do that, and from its
+// bytes where it cannot.
 const program = (async () => {
-  if (typeof WebAssembly !== 'object') throw new Fault(say.noWasm);
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') throw new Fault(say.noWasm);
+  if (!files) throw new Fault(say.wrongPage);
   const packed = typeof DecompressionStream === 'function';
   const [glue, response] = await Promise.all([
-    import('./oprychy.js'),
-    fetch(packed ? 'oprychy.wasm.gz' : 'oprychy.wasm'),
-  ]).catch(() => {
-    throw new Fault(say.fetch);
-  });
-  if (!response.ok) throw new Fault(response.status === 404 || response.status === 410 ? say.missing(response.status) : say.server(response.status));
-  const wasm = (body) => new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
-  const module = await (packed
-    ? WebAssembly.compileStreaming(wasm(response.body.pipeThrough(new DecompressionStream('gzip'))))
-    : WebAssembly.compileStreaming(wasm(response.clone().body)).catch(async () => WebAssembly.compile(await response.arrayBuffer()))
+    import(`./${files.glue.url}`).catch(async () => {
+      throw await whyNot(files.glue.url);
+    }),
+    fetchChecked(packed ? files.packed : files.wasm),
+  ]);
+  const body = packed ? response.body.pipeThrough(new DecompressionStream('gzip')) : response.body;
+  const wasm = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
+  const module = await (typeof WebAssembly.compileStreaming === 'function'
+    ? WebAssembly.compileStreaming(wasm)
+    : wasm.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))
   ).catch(() => {
     throw new Fault(say.compile);
   });
@@ -256,17 +297,32 @@ function write(me, fd, text) {
     me.stderr += text;
     const last = transcript.lastChild;
     let error = last?.classList?.contains('stderr') && !last.textContent.endsWith('\n') ? last : null;
-    for (const [i, piece] of text.split(/(?<=\n)/).entries()) {
+    for (const [i, piece] of linesOf(text).entries()) {
       if (!error || (i > 0 && error.textContent.endsWith('\n'))) {
         error = document.createElement('span');
         error.className = 'stderr';
-        error.innerHTML = '<span class="sr-only">Błąd: </span>';
+        const word = document.createElement('span');
+        word.className = 'sr-only';
+        word.textContent = 'Błąd: ';
+        error.append(word);
         transcript.append(error);
       }
       error.append(piece);
       me.shownChars += piece.length;
     }
   }
+}
+
+// The text in lines, each with its line break.
+function linesOf(text) {
+  const lines = [];
+  for (let at = 0; at < text.length; ) {
+    const end = text.indexOf('\n', at);
+    const next = end < 0 ? text.length : end + 1;
+    lines.push(text.slice(at, next));
+    at = next;
+  }
+  return lines;
 }
 
 // Which thug each fight was with, as the turns show it: after a fight the
@@ -459,7 +515,7 @@ function over(me, code) {
 // upper case where the choice was his death; its place in the alphabet, the
 // most fights that can still be won.
 const analysisTable = new Promise((resolve) => addEventListener('load', resolve)).then(() =>
-  fetch('analysis.txt').then((response) => (response.ok ? response.text() : Promise.reject())));
+  files ? fetchChecked(files.analysis).then((response) => response.text()) : Promise.reject()).catch(() => null);
 function positions(table) {
   let at = 0;
   const position = () => {
@@ -472,7 +528,7 @@ function positions(table) {
   return position();
 }
 let tree = null;
-const gameTree = () => (tree ??= analysisTable.then((table) => positions(table.trim())));
+const gameTree = () => (tree ??= analysisTable.then((table) => (table ? positions(table.trim()) : Promise.reject())));
 
 async function analyse(me) {
   let start;
@@ -575,7 +631,15 @@ $('share').addEventListener('click', async () => {
 // every half second, which the player may skip to the end.  A fragment that
 // is no run is said to be none, and the game is an ordinary one.
 const replayStep = 500;
-const shared = location.hash.startsWith('#ruchy=') ? decodeURIComponent(location.hash.slice(7)) : null;
+const shared = location.hash.startsWith('#ruchy=') ? decoded(location.hash.slice(7)) : null;
+// (A broken %-escape is no run: it stays as it is, and is said to be none.)
+function decoded(text) {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return text;
+  }
+}
 let replaying = null;
 if (shared !== null) {
   history.replaceState(null, '', location.pathname + location.search);
@@ -772,5 +836,11 @@ if ('serviceWorker' in navigator) {
       $('update').hidden = false;
     }
   });
-  program.then(() => navigator.serviceWorker.register('sw.js')).catch(() => {});
+  // (Where the browser keeps Trusted Types, the worker's address is the one
+  // script address that the page may name.)
+  const workerUrl = () =>
+    globalThis.trustedTypes
+      ? trustedTypes.createPolicy('oprychy', { createScriptURL: (url) => (url === 'sw.js' ? url : null) }).createScriptURL('sw.js')
+      : 'sw.js';
+  program.then(() => navigator.serviceWorker.register(workerUrl())).catch(() => {});
 }

@@ -5,19 +5,37 @@
 // thrown away.
 const folder = self.registration.scope;
 const cacheName = `oprychy ${folder} @BUILD@`;
-// The page takes the gzipped game where the browser can unpack it, and the
+// Every file of the site with its digest, as the build wrote them.  The
+// page takes the gzipped game where the browser can unpack it, and the
 // plain one where it cannot: only that one is kept.
-const unused = typeof DecompressionStream === 'function' ? 'oprychy.wasm' : 'oprychy.wasm.gz';
-const files = [@KEPT@].filter((file) => file !== unused);
+const unused = typeof DecompressionStream === 'function' ? @PLAIN@ : @PACKED@;
+const files = @KEPT@.filter(([file]) => file !== unused);
+
+// A file is kept only when its bytes are the build's.  The copy that the
+// page has just been given comes first, from the browser's own cache: the
+// site's files are named by their content, so such a copy is this build's
+// or fails its digest (the page itself, which keeps its name, may be an
+// older one).  Then the server's, asked afresh.  A file that is wrong both
+// ways is not kept, nor is the site: the next visit tries again.
+async function keep(cache, [file, integrity]) {
+  for (const mode of ['force-cache', 'reload']) {
+    try {
+      const response = await fetch(new Request(file, { cache: mode, integrity }));
+      if (response.ok) return await cache.put(file, response);
+    } catch {
+      // not this copy
+    }
+  }
+  throw new Error(`oprychy: no good copy of ${file}`);
+}
 
 self.addEventListener('install', (event) => {
-  // Asked of the server again, not taken from the browser's cache, so that
-  // a new build is never filled with the files of the old.
-  const requests = files.map((file) => new Request(file, { cache: 'no-cache' }));
   event.waitUntil(
     caches
       .open(cacheName)
-      .then((cache) => cache.addAll(requests))
+      .then((cache) =>
+        Promise.all(files.map((file) => keep(cache, file))).catch((error) =>
+          caches.delete(cacheName).then(() => Promise.reject(error))))
       .then(() => self.skipWaiting()),
   );
 });

@@ -18,10 +18,11 @@
 // Screenshots go to OUT_DIR.  Exit 77 (skipped) without a Chromium or
 // playwright-core.
 import { spawnSync } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromiumArgs, chromiumPath as findChromium, digestOf, playNative as playNativeGame, serve, transcriptOf } from './harness.mjs';
 
 const [site, native, outDir] = process.argv.slice(2);
 const skip = (why) => {
@@ -29,11 +30,7 @@ const skip = (why) => {
   process.exit(77);
 };
 
-const chromiumPath =
-  process.env.OPRYCHY_CHROMIUM ||
-  ['chromium', 'chromium-browser', 'google-chrome']
-    .map((name) => spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).stdout.trim())
-    .find(Boolean);
+const chromiumPath = findChromium();
 if (!chromiumPath) skip('no Chromium here (apt-get install chromium)');
 let chromium;
 try {
@@ -152,51 +149,13 @@ const games = [
 // included.
 
 const folder = '/gry/tekstowe/oprychy/';
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
-let siteRoot = site;
-let sent = { bytes: 0, responses: 0 };
-const strangers = [];
-const server = createServer((request, response) => {
-  const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
-  const name = path.startsWith(folder) ? normalize(path.slice(folder.length) || 'index.html') : null;
-  const file = name && !name.startsWith('..') ? join(siteRoot, name.endsWith('/') ? name + 'index.html' : name) : null;
-  ++sent.responses;
-  if (!file || !existsSync(file) || !statSync(file).isFile()) {
-    strangers.push(path);
-    response.writeHead(404).end();
-    return;
-  }
-  const modified = statSync(file).mtime.toUTCString();
-
-  if (request.headers['if-modified-since'] === modified) {
-    response.writeHead(304, { 'Last-Modified': modified }).end();
-    return;
-  }
-  const body = readFileSync(file);
-  sent.bytes += body.length;
-  response.writeHead(200, {
-    'Content-Type': types[extname(file)] || 'application/octet-stream',
-    'Content-Length': body.length,
-    'Last-Modified': modified,
-  });
-  response.end(body);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
-const home = origin + folder;
+const server = await serve(site, { folder });
+const home = server.home;
+const strangers = server.strangers;
 
 // --- The browser.
 
-const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync'];
+const args = chromiumArgs;
 const browser = await chromium.launch({ executablePath: chromiumPath, args });
 
 let failures = 0;
@@ -247,35 +206,7 @@ const transcriptText = (page) =>
     return copy.textContent;
   });
 
-// What the page keeps of standard output instead of its bytes: their count
-// and two 32-bit FNV-1a digests of them (offsets apart), as hex.
-function digestOf(bytes) {
-  let a = 0x811c9dc5;
-  let b = 0x050c5d1f;
-  for (const byte of bytes) {
-    a = Math.imul(a ^ byte, 0x01000193) >>> 0;
-    b = Math.imul(b ^ byte, 0x01000193) >>> 0;
-  }
-  return a.toString(16).padStart(8, '0') + b.toString(16).padStart(8, '0');
-}
-
-function playNative(input) {
-  const r = spawnSync(native, [], { input: Buffer.from(input, 'utf8'), timeout: 20000, maxBuffer: 1 << 26 });
-  return { stdout: r.stdout, stderr: r.stderr, code: r.status };
-}
-
-// The transcript a console shows: the output with each sent line echoed at
-// the point where it was sent, standard error after it (the game speaks
-// there only at its end).
-function transcriptOf(stdout, echoes, stderr) {
-  let text = '';
-  let at = 0;
-  for (const { offset, echo } of echoes) {
-    text += stdout.subarray(at, offset).toString('latin1') + echo;
-    at = offset;
-  }
-  return text + stdout.subarray(at).toString('latin1') + stderr.toString('latin1');
-}
+const playNative = (input) => playNativeGame(native, input);
 
 // Plays the steps on a page that is showing a new game, then checks it.
 async function play(page, game) {
@@ -342,7 +273,7 @@ for (const game of games) {
 // loads, the service worker's copy of the site included.  Screenshots of a
 // game in progress and of its end.
 {
-  sent = { bytes: 0, responses: 0 };
+  server.reset();
   const page = await openPage();
   await page.goto(home);
   await settled(page);
@@ -352,7 +283,7 @@ for (const game of games) {
   if ((await state(page)) !== 'waiting') fail('the first screen does not wait for the player');
   if (!(await lineFocused(page))) fail('the line does not have the keys when the page opens');
   await workerReady(page);
-  const weight = { ...sent };
+  const weight = { ...server.sent };
 
   // The screen reader's view: the field has a name, and each turn's first
   // line is in a live region within a second of Enter.
@@ -572,7 +503,7 @@ for (const { width, height } of [{ width: 320, height: 568 }, { width: 360, heig
 {
   // The game arrives late: nothing can be pressed before it is here.
   const page = await openPage({ viewport: { width: 360, height: 740 }, touch: true });
-  await page.route('**/oprychy.wasm*', async (route) => {
+  await page.route('**/oprychy.*wasm*', async (route) => {
     await new Promise((resolve) => setTimeout(resolve, 1500));
     await route.continue();
   });
@@ -709,7 +640,7 @@ for (const { width, height } of [{ width: 320, height: 568 }, { width: 360, heig
 const faults = [
   { name: 'the wasm request fails', says: 'pobrać', route: (route) => route.abort() },
   { name: 'the server has no wasm', says: 'nie ma pliku gry', never: 'połączenie', route: (route) => route.fulfill({ status: 404, body: 'nie ma' }) },
-  { name: 'the wasm is no program', says: 'uszkodzony', route: (route) => route.fulfill({ status: 200, body: 'to nie gra' }) },
+  { name: 'the wasm is not the build\'s', says: 'zły plik', route: (route) => route.fulfill({ status: 200, body: 'to nie gra' }) },
   { name: 'no WebAssembly in this browser', says: 'WebAssembly', init: () => delete globalThis.WebAssembly },
 ];
 for (const fault of faults) {
@@ -720,7 +651,7 @@ for (const fault of faults) {
     addEventListener('DOMContentLoaded', () =>
       new MutationObserver(() => noteStatus(document.getElementById('status').textContent)).observe(
         document.getElementById('status'), { childList: true, characterData: true, subtree: true })));
-  if (fault.route) await page.route('**/oprychy.wasm*', fault.route);
+  if (fault.route) await page.route('**/oprychy.*wasm*', fault.route);
   if (fault.init) await page.addInitScript(fault.init);
   await page.goto(home);
   await settled(page, ['failed', 'waiting', 'over']).catch(() => {});
@@ -732,7 +663,7 @@ for (const fault of faults) {
   if (!(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible())) problems.push('no way to try again');
   if (!problems.length && fault.route) {
     // The host mended: trying again plays.
-    await page.unroute('**/oprychy.wasm*');
+    await page.unroute('**/oprychy.*wasm*');
     await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
     await settled(page).catch(() => {});
     if ((await state(page)) !== 'waiting') problems.push('trying again does not bring the game');
@@ -757,13 +688,16 @@ for (const fault of faults) {
   else ok('offline, a reload brings the first screen back');
   await play(page, { name: 'a whole game offline after a reload', steps: lines('1', '2', '3', '1', '2', '3', '1') });
 
+  // A new build: the same files with a new title, made into a site as the
+  // build makes one.
   const build = mkdtempSync(join(tmpdir(), 'oprychy-site-'));
-  cpSync(site, build, { recursive: true });
-  const index = join(build, 'index.html');
+  cpSync(join(site, '..', 'stage'), join(build, 'stage'), { recursive: true });
+  const index = join(build, 'stage', 'index.html');
   writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<title>Nowe '));
-  const worker = join(build, 'sw.js');
-  writeFileSync(worker, readFileSync(worker, 'utf8').replace(/(const cacheName = `[^`]* )[0-9a-f]+`/, '$1nowa`'));
-  siteRoot = build;
+  const stamp = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'stamp.mjs');
+  spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { stdio: 'inherit' });
+  const newName = readFileSync(join(build, 'site', 'sw.js'), 'utf8').match(/const cacheName = `[^`]* ([0-9a-f]+)`/)[1];
+  server.root = join(build, 'site');
   await page.context().setOffline(false);
   // One visit online: the browser finds the new service worker, which keeps
   // the new build and drops the old, and the page, not yet played, reloads
@@ -778,13 +712,13 @@ for (const fault of faults) {
   else ok('the first visit online after a new build runs the new build');
   await settled(page).catch(() => {});
   const kept = await page.evaluate(async () => (await caches.keys()).map((name) => name.split(' ').pop()));
-  if (kept.join() !== 'nowa') fail(`the caches after the new build: ${kept.join(', ')}`);
+  if (kept.join() !== newName) fail(`the caches after the new build: ${kept.join(', ')}`);
   await page.context().setOffline(true);
   await page.reload();
   await settled(page).catch(() => {});
   if (!(await page.title()).startsWith('Nowe ') || (await state(page)) !== 'waiting') fail('the new build does not play offline');
   else ok('the new build, the old one dropped, plays offline');
-  siteRoot = site;
+  server.root = site;
   rmSync(build, { recursive: true, force: true });
   await page.context().close();
 }
@@ -1024,6 +958,6 @@ for (const fragment of ['#ruchy=12a', `#ruchy=${'1'.repeat(15)}`, '#ruchy=4', '#
 if (strangers.length) fail(`requests left the site's folder or found nothing: ${[...new Set(strangers)].join(', ')}`);
 
 await browser.close();
-server.close();
+await server.close();
 console.log(failures ? `${failures} failed` : 'the page plays every game as the console does');
 process.exit(failures ? 1 : 0);

@@ -1,0 +1,144 @@
+// What the tests of the page and its benchmark share: a plain static server
+// for the site, the native game to check the page's game against, the
+// digest that the page keeps of standard output, the site's files by their
+// plain names, and the browsers found here.
+import { spawnSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.gz': 'application/gzip',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+};
+
+// A plain static server on 127.0.0.1, with the site in `folder`, as a host
+// may put it; what lies outside that folder, or is no file, is a 404 and a
+// stranger.  `validators` (on unless told): Last-Modified, and 304 to
+// If-Modified-Since, as Python's server does; off, a host that sends no
+// validators at all, whose answers a browser cannot revalidate.  It counts
+// what it sends, every response of every client, the service worker's
+// included, and keeps a log of the paths asked for.  `answer(test, reply)`
+// puts a fault in: a request whose file name passes `test` gets what
+// `reply(request, response, count)` writes instead (count: how many times
+// that file was asked for, this one included), until `answer(null)`.
+export async function serve(root, { folder = '/', validators = true, latency = 0 } = {}) {
+  const server = {
+    root,
+    sent: { bytes: 0, responses: 0 },
+    log: [],
+    strangers: [],
+    fault: null,
+    answer(test, reply) {
+      this.fault = test ? { test, reply, count: 0 } : null;
+    },
+    // How many times each file of the site was asked for since the last
+    // reset: by its name in the site folder ('' for the page itself).
+    asked() {
+      const counts = {};
+      for (const path of this.log) counts[path] = (counts[path] ?? 0) + 1;
+      return counts;
+    },
+    reset() {
+      this.sent = { bytes: 0, responses: 0 };
+      this.log = [];
+    },
+  };
+  const http = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    const name = path.startsWith(folder) ? normalize(path.slice(folder.length) || '.') : null;
+    ++server.sent.responses;
+    if (latency) await new Promise((resolve) => setTimeout(resolve, latency));
+    if (name !== null && !name.startsWith('..')) server.log.push(name === '.' ? '' : name);
+    const file = name !== null && !name.startsWith('..') ? join(server.root, name === '.' ? 'index.html' : name) : null;
+    const fault = server.fault;
+    if (fault && name !== null && fault.test(name === '.' ? '' : name)) {
+      fault.reply(request, response, ++fault.count);
+      return;
+    }
+    if (!file || !existsSync(file) || !statSync(file).isFile()) {
+      server.strangers.push(path);
+      response.writeHead(404).end();
+      return;
+    }
+    const modified = statSync(file).mtime.toUTCString();
+    if (validators && request.headers['if-modified-since'] === modified) {
+      response.writeHead(304, { 'Last-Modified': modified }).end();
+      return;
+    }
+    const body = readFileSync(file);
+    server.sent.bytes += body.length;
+    response.writeHead(200, {
+      'Content-Type': types[extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length,
+      ...(validators ? { 'Last-Modified': modified } : {}),
+    });
+    response.end(request.method === 'HEAD' ? undefined : body);
+  });
+  await new Promise((resolve) => http.listen(0, '127.0.0.1', resolve));
+  server.origin = `http://127.0.0.1:${http.address().port}`;
+  server.home = server.origin + folder;
+  server.close = () => new Promise((resolve) => http.close(resolve));
+  return server;
+}
+
+// The site's files by their plain names (the page's list in index.html):
+// `siteFiles(site).packed.url` is the gzipped game's name on the site.
+export function siteFiles(site) {
+  const html = readFileSync(join(site, 'index.html'), 'utf8');
+  const list = html.match(/<script type="application\/json" id="files">([^<]*)<\/script>/);
+  return list ? JSON.parse(list[1]) : null;
+}
+
+// The native game on the bytes that the player sent.
+export function playNative(native, input) {
+  const r = spawnSync(native, [], { input: Buffer.from(input, 'utf8'), timeout: 20000, maxBuffer: 1 << 26 });
+  return { stdout: r.stdout, stderr: r.stderr, code: r.status };
+}
+
+// What the page keeps of standard output instead of its bytes: two 32-bit
+// FNV-1a digests of them (offsets apart), as hex.
+export function digestOf(bytes) {
+  let a = 0x811c9dc5;
+  let b = 0x050c5d1f;
+  for (const byte of bytes) {
+    a = Math.imul(a ^ byte, 0x01000193) >>> 0;
+    b = Math.imul(b ^ byte, 0x01000193) >>> 0;
+  }
+  return a.toString(16).padStart(8, '0') + b.toString(16).padStart(8, '0');
+}
+
+// The transcript a console shows: the output with each sent line echoed at
+// the point where it was sent, standard error after it (the game speaks
+// there only at its end).
+export function transcriptOf(stdout, echoes, stderr) {
+  let text = '';
+  let at = 0;
+  for (const { offset, echo } of echoes) {
+    text += stdout.subarray(at, offset).toString('latin1') + echo;
+    at = offset;
+  }
+  return text + stdout.subarray(at).toString('latin1') + stderr.toString('latin1');
+}
+
+// The first of these programs on PATH, or null.
+export function findProgram(...names) {
+  for (const name of names) {
+    const found = spawnSync('sh', ['-c', `command -v "$1"`, 'sh', name], { encoding: 'utf8' }).stdout.trim();
+    if (found) return found;
+  }
+  return null;
+}
+
+// Chromium as the tests and the benchmark start it: these flags keep it
+// from calling out to the network, which is closed here.
+export const chromiumArgs = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                             '--disable-component-update', '--disable-sync'];
+export const chromiumPath = () => process.env.OPRYCHY_CHROMIUM || findProgram('chromium', 'chromium-browser', 'google-chrome');

@@ -1,0 +1,59 @@
+// The shipped scripts of the page, read as the oldest browsers that the
+// page is for read them (the README names them: Safari 16, Firefox 115 ESR,
+// Chrome 100): every script must parse at ECMAScript 2021, and no regular
+// expression may use what those browsers lack (lookbehind, before Safari
+// 16.4; the v flag).  A script that one of them cannot parse does not run
+// at all, and says nothing.  Nor may any script write HTML from a string:
+// the page's policy (Trusted Types) forbids it.
+//   node scripts.mjs SITE
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { parse, tokenizer } from 'acorn';
+
+const site = process.argv[2];
+const oldest = 2021;
+const scripts = readdirSync(site).filter((name) => name.endsWith('.js'));
+// The worker and the guard are classic scripts; the rest are modules.
+const kind = (name) => (name === 'sw.js' || name.startsWith('guard.') ? 'script' : 'module');
+
+test('the site has its scripts', () => {
+  for (const name of ['sw.js', 'page.', 'guard.', 'oprychy.']) assert.ok(scripts.some((s) => s.startsWith(name)), name);
+});
+
+for (const name of scripts) {
+  const source = readFileSync(join(site, name), 'utf8');
+  const options = { ecmaVersion: oldest, sourceType: kind(name), locations: true };
+
+  test(`${name} parses as ECMAScript ${oldest}`, () => {
+    assert.doesNotThrow(() => parse(source, options));
+  });
+
+  test(`${name}: no regular expression that the oldest browsers lack`, () => {
+    const lacking = [];
+    for (const token of tokenizer(source, { ...options, ecmaVersion: 'latest' })) {
+      if (token.type.label !== 'regexp') continue;
+      const { pattern, flags } = token.value;
+      const where = `line ${token.loc.start.line}: /${pattern}/${flags}`;
+      if (/\(\?<[=!]/.test(pattern)) lacking.push(`${where} (lookbehind)`);
+      if (flags.includes('v')) lacking.push(`${where} (the v flag)`);
+    }
+    assert.deepEqual(lacking, []);
+  });
+
+  test(`${name} writes no HTML from a string`, () => {
+    // Properties and methods that take HTML, and document.write.
+    const writers = new Set(['innerHTML', 'outerHTML', 'insertAdjacentHTML', 'createContextualFragment', 'parseFromString',
+                             'setHTMLUnsafe', 'srcdoc']);
+    const found = [];
+    const tokens = [...tokenizer(source, { ...options, ecmaVersion: 'latest' })];
+    tokens.forEach((token, i) => {
+      if (token.type.label !== 'name' || tokens[i - 1]?.type.label !== '.') return;
+      const written = writers.has(token.value) ||
+        (/^write(ln)?$/.test(token.value) && tokens[i - 2]?.type.label === 'name' && tokens[i - 2].value === 'document');
+      if (written) found.push(`line ${token.loc.start.line}: ${token.value}`);
+    });
+    assert.deepEqual(found, []);
+  });
+}

@@ -1,0 +1,77 @@
+// Makes the site from the files of one build (STAGE, under their plain
+// names) into SITE, the folder to host: the page's scripts, its style, the
+// game and the table of games get names of their content
+// (oprychy.0123456789ab.wasm), so that a host may keep them for good and no
+// browser mixes two builds; index.html names them with their digests
+// (Subresource Integrity) and lists them for the page; the service worker
+// learns every file of the site with its digest, and keeps only what
+// matches it.  The cache's name is a digest of all of them.  What an older
+// build left in SITE goes: the folder holds this site and nothing else.
+//   node stamp.mjs STAGE SITE
+import { createHash } from 'node:crypto';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [stage, site] = process.argv.slice(2);
+
+// Named by their content, and what the page calls each of them.
+const stamped = {
+  'page.js': 'page',
+  'guard.js': 'guard',
+  'style.css': 'style',
+  'oprychy.js': 'glue',
+  'oprychy.wasm': 'wasm',
+  'oprychy.wasm.gz': 'packed',
+  'analysis.txt': 'analysis',
+};
+// Kept under their names: the address of the page, its manifest and the
+// icons that the manifest and the systems ask for by name.
+const plain = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
+
+const integrity = (bytes) => `sha384-${createHash('sha384').update(bytes).digest('base64')}`;
+const named = {}; // plain name: the name on the site
+const digest = {}; // name on the site: its integrity
+mkdirSync(site, { recursive: true });
+for (const name of [...Object.keys(stamped), ...plain]) {
+  const bytes = readFileSync(join(stage, name));
+  let onSite = name;
+  if (name in stamped) {
+    const hash = createHash('sha256').update(bytes).digest('hex').slice(0, 12);
+    const dot = name.indexOf('.');
+    onSite = `${name.slice(0, dot)}.${hash}${name.slice(dot)}`;
+  }
+  named[name] = onSite;
+  digest[onSite] = integrity(bytes);
+  writeFileSync(join(site, onSite), bytes);
+}
+
+// index.html: every file it names by its name on the site, with its digest,
+// and the page's own list of the game's files.
+let html = readFileSync(join(stage, 'index.html'), 'utf8');
+html = html.replace(/ (href|src)="([^"]+)"/g, (whole, attribute, name) => {
+  if (!(name in stamped)) return whole;
+  return ` ${attribute}="${named[name]}" integrity="${digest[named[name]]}"`;
+});
+const files = {};
+for (const [name, key] of Object.entries(stamped)) files[key] = { url: named[name], integrity: digest[named[name]] };
+if (!html.includes('@FILES@')) throw new Error('index.html has no place for the list of files (@FILES@)');
+html = html.replace('@FILES@', JSON.stringify(files).replace(/</g, '\\u003c'));
+writeFileSync(join(site, 'index.html'), html);
+digest['./'] = integrity(Buffer.from(html));
+
+// The service worker: the files it keeps, each with its digest.  The plain
+// game and the gzipped one are both listed; the worker keeps the one that
+// its browser plays.
+const kept = Object.entries(digest).map(([name, sri]) => [name, sri]);
+kept.sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+const build = createHash('sha256').update(JSON.stringify(kept)).digest('hex').slice(0, 16);
+const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
+  .replace('@BUILD@', build)
+  .replace('@KEPT@', JSON.stringify(kept))
+  .replace('@PLAIN@', JSON.stringify(named['oprychy.wasm']))
+  .replace('@PACKED@', JSON.stringify(named['oprychy.wasm.gz']));
+writeFileSync(join(site, 'sw.js'), worker);
+
+// Nothing else in the folder.
+const wanted = new Set([...Object.values(named), 'index.html', 'sw.js']);
+for (const entry of readdirSync(site)) if (!wanted.has(entry)) rmSync(join(site, entry), { recursive: true, force: true });
