@@ -5,6 +5,8 @@
 // on the keys, goes to the game's standard input as a terminal sends it, a
 // line at a time.
 
+import { Fault, fetchChecked, files, program, say } from './load.js';
+
 const $ = (id) => document.getElementById(id);
 const transcript = $('transcript');
 const status = $('status');
@@ -34,20 +36,6 @@ const confirmMs = 4000;
 // The game runs this long at a time before the page gets its turn to draw.
 const sliceMs = 30;
 
-// A fault that keeps the game from running, in the player's words.
-class Fault extends Error {}
-const say = {
-  noWasm: 'Ta przeglądarka nie uruchamia WebAssembly, a bez niego gra tu nie ruszy.',
-  fetch: 'Nie udało się pobrać gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
-  missing: (code) =>
-    `Na serwerze nie ma pliku gry (błąd ${code}). Spróbuj później albo daj znać temu, kto prowadzi tę stronę.`,
-  server: (code) => `Serwer nie oddał pliku gry (błąd ${code}). Spróbuj ponownie za chwilę.`,
-  compile: 'Pobrany plik gry jest uszkodzony. Spróbuj ponownie.',
-  wrong: 'Serwer oddał zły plik gry (nie ten, który należy do tej strony). Spróbuj ponownie za chwilę.',
-  wrongPage: 'Strona przyszła z serwera niepełna. Spróbuj ponownie.',
-  abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
-};
-
 // The hand in use: a finger on a touch screen, or a keyboard and a mouse.
 // The words and the focus follow it.
 let touching = matchMedia('(pointer: coarse)').matches;
@@ -67,69 +55,6 @@ const storage = (() => {
 })();
 let bestSoFar = Number(storage?.getItem(bestKey)) || 0;
 if (!storage) for (const where of document.querySelectorAll('.best-where')) where.textContent = 'tej wizyty';
-
-// The game's files, with their digests, as the build named them; each is
-// taken only if its bytes are the build's.
-const files = (() => {
-  try {
-    return JSON.parse($('files').textContent);
-  } catch {
-    return null;
-  }
-})();
-
-// A file of the game, checked against its digest: the browser's copy, and
-// when that is not the build's, the server's, asked afresh.  When neither
-// comes, the server is asked once more, unchecked, for the words: whether it
-// cannot be reached, has no such file, or gives a wrong one.
-async function fetchChecked({ url, integrity }) {
-  for (const cache of ['default', 'reload']) {
-    try {
-      const response = await fetch(url, { integrity, cache });
-      if (response.ok) return response;
-    } catch {
-      // not this copy
-    }
-  }
-  throw await whyNot(url);
-}
-async function whyNot(url) {
-  let response;
-  try {
-    response = await fetch(url, { cache: 'no-store' });
-  } catch {
-    return new Fault(say.fetch);
-  }
-  response.body?.cancel().catch(() => {});
-  if (!response.ok) return new Fault(response.status === 404 || response.status === 410 ? say.missing(response.status) : say.server(response.status));
-  return new Fault(say.wrong);
-}
-
-// The program is fetched and compiled once; each game is a fresh instance of
-// it, so a page once loaded plays on without the network.  Where the browser
-// can unpack it, the game comes gzipped, a third of the bytes; it is
-// compiled while it arrives where the browser can do that, and from its
-// bytes where it cannot.
-const program = (async () => {
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') throw new Fault(say.noWasm);
-  if (!files) throw new Fault(say.wrongPage);
-  const packed = typeof DecompressionStream === 'function';
-  const [glue, response] = await Promise.all([
-    import(`./${files.glue.url}`).catch(async () => {
-      throw await whyNot(files.glue.url);
-    }),
-    fetchChecked(packed ? files.packed : files.wasm),
-  ]);
-  const body = packed ? response.body.pipeThrough(new DecompressionStream('gzip')) : response.body;
-  const wasm = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
-  const module = await (typeof WebAssembly.compileStreaming === 'function'
-    ? WebAssembly.compileStreaming(wasm)
-    : wasm.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))
-  ).catch(() => {
-    throw new Fault(say.compile);
-  });
-  return { loadGame: glue.default, module };
-})();
 
 // A digest of standard output, for whoever checks it against the console
 // game: two 32-bit FNV-1a hashes from different offsets.

@@ -15,14 +15,17 @@ import { join } from 'node:path';
 const [stage, site] = process.argv.slice(2);
 
 // Named by their content, and what the page calls each of them.
+// A script that imports another (page.js imports load.js) comes after it,
+// and names it by its name on the site.
 const stamped = {
-  'page.js': 'page',
+  'load.js': 'load',
   'guard.js': 'guard',
   'style.css': 'style',
   'oprychy.js': 'glue',
   'oprychy.wasm': 'wasm',
   'oprychy.wasm.gz': 'packed',
   'analysis.txt': 'analysis',
+  'page.js': 'page',
 };
 // Kept under their names: the address of the page, its manifest and the
 // icons that the manifest and the systems ask for by name.
@@ -33,7 +36,12 @@ const named = {}; // plain name: the name on the site
 const digest = {}; // name on the site: its integrity
 mkdirSync(site, { recursive: true });
 for (const name of [...Object.keys(stamped), ...plain]) {
-  const bytes = readFileSync(join(stage, name));
+  let bytes = readFileSync(join(stage, name));
+  if (name.endsWith('.js')) {
+    let source = bytes.toString('utf8');
+    for (const [before, after] of Object.entries(named)) source = source.replaceAll(`'./${before}'`, `'./${after}'`);
+    bytes = Buffer.from(source);
+  }
   let onSite = name;
   if (name in stamped) {
     const hash = createHash('sha256').update(bytes).digest('hex').slice(0, 12);

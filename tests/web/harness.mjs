@@ -142,3 +142,83 @@ export function findProgram(...names) {
 export const chromiumArgs = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                              '--disable-component-update', '--disable-sync'];
 export const chromiumPath = () => process.env.OPRYCHY_CHROMIUM || findProgram('chromium', 'chromium-browser', 'google-chrome');
+
+// --- A game played on the page, whatever the browser, and checked against
+// the native game.  `page` is what the checks drive: evaluate(fn, arg) runs
+// fn(arg) in the page and gives its value, waitFor(fn, arg, ms) waits until
+// it is true, type(text), press('Enter' or 'Control+d') and click(selector)
+// act as a player does.
+
+// Each step says what it sends to the game's standard input.
+export const line = (text) => ({
+  sends: text + '\n',
+  async do(page) {
+    await page.type(text);
+    await page.press('Enter');
+  },
+});
+export const lines = (...texts) => texts.map(line);
+export const key = (digit) => ({
+  sends: digit + '\n',
+  do: (page) => page.click(`#keys [data-line="${digit}"]`),
+});
+export const ctrlD = { sends: '', do: (page) => page.press('Control+d') };
+
+// The worked games: the longest there is (13 fights won, any 14th fatal).
+export const longest = ['2', '2', '1', '1', '3', '1', '1', '1', '1', '3', '3', '3', '2'];
+
+export const settled = (page, states = ['waiting', 'over'], ms = 15000) =>
+  page.waitFor((states) => states.includes(document.body.dataset.state), states, ms);
+
+// The transcript as the player reads it: the game's text and the echoed
+// lines, without the words that only a screen reader hears.
+export const transcriptText = (page) =>
+  page.evaluate(() => {
+    const copy = document.getElementById('transcript').cloneNode(true);
+    for (const hidden of copy.querySelectorAll('.sr-only, .cut')) hidden.remove();
+    return copy.textContent;
+  });
+
+// Plays the steps on a page that shows a new game, to its end; what differs
+// from the native game on the same bytes: standard output (its length and
+// digest), standard error, the exit status and the transcript.
+export async function playAgainstNative(page, steps, native) {
+  const echoes = [];
+  let input = '';
+  await settled(page);
+  for (const step of steps) {
+    if ((await page.evaluate(() => document.body.dataset.state)) === 'over') break;
+    const offset = await page.evaluate(() => window.oprychy.stdoutLength);
+    await step.do(page);
+    echoes.push({ offset, echo: step.sends });
+    input += step.sends;
+    await settled(page);
+  }
+  await settled(page, ['over']);
+  const got = await page.evaluate(() => ({
+    length: window.oprychy.stdoutLength,
+    digest: window.oprychy.stdoutDigest(),
+    stderr: window.oprychy.stderr,
+    code: window.oprychy.exitCode,
+  }));
+  const want = playNative(native, input);
+  const problems = [];
+  if (got.length !== want.stdout.length || got.digest !== digestOf(want.stdout))
+    problems.push(`standard output: page ${got.length} bytes ${got.digest}, native ${want.stdout.length} bytes ${digestOf(want.stdout)}`);
+  if (got.stderr !== want.stderr.toString())
+    problems.push(`standard error: page ${JSON.stringify(got.stderr)}, native ${JSON.stringify(want.stderr.toString())}`);
+  if (got.code !== want.code) problems.push(`exit status: page ${got.code}, native ${want.code}`);
+  const shown = await transcriptText(page);
+  const expected = transcriptOf(want.stdout, echoes, want.stderr);
+  if (shown !== expected) problems.push(`the transcript:\n--- shown\n${shown.slice(-800)}\n--- expected\n${expected.slice(-800)}`);
+  return problems;
+}
+
+// A Playwright page as the checks drive it.
+export const driven = (page) => ({
+  evaluate: (fn, arg) => page.evaluate(fn, arg),
+  waitFor: (fn, arg, ms) => page.waitForFunction(fn, arg, { timeout: ms }),
+  type: (text) => page.keyboard.type(text),
+  press: (keys) => page.keyboard.press(keys),
+  click: (selector) => page.locator(selector).click(),
+});

@@ -1,0 +1,274 @@
+// The page that cannot get stuck, in headless Chromium: a crafted link, a
+// host that answers wrongly (a maintenance page for the game, a script
+// missing), a browser without the newer interfaces, a first visit from a
+// host that sends no validators, and the page's security policy through a
+// whole game, its analysis, a share and a replay.  Every game is checked
+// against the native game.
+//   node safety.mjs SITE NATIVE_GAME
+// Exit 77 (skipped) without a Chromium or playwright-core.
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, afterEach, before, describe, test } from 'node:test';
+import {
+  chromiumArgs, chromiumPath, driven, key, lines, playAgainstNative, playNative, serve, settled, transcriptText,
+} from './harness.mjs';
+
+const [site, native] = process.argv.slice(2);
+const executablePath = chromiumPath();
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  chromium = null;
+}
+if (!executablePath || !chromium) {
+  console.log(`skipped: ${executablePath ? 'no playwright-core here (npm ci)' : 'no Chromium here (apt-get install chromium)'}`);
+  process.exit(77);
+}
+
+// The site's files by what they are, whatever the build named them.
+const onSite = (pattern) => readdirSync(site).find((name) => pattern.test(name));
+const packed = onSite(/^oprychy\.([0-9a-f]+\.)?wasm\.gz$/);
+const plain = onSite(/^oprychy\.([0-9a-f]+\.)?wasm$/);
+const pageScript = onSite(/^page\.([0-9a-f]+\.)?js$/);
+const firstScreen = playNative(native, '').stdout.toString('latin1');
+const maintenance = (request, response) =>
+  response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');
+
+let browser;
+let server;
+before(async () => {
+  browser = await chromium.launch({ executablePath, args: chromiumArgs });
+  server = await serve(site, { folder: '/gry/oprychy/' });
+});
+// A fault lasts one test, whatever becomes of it.
+afterEach(() => server.answer(null));
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page in a fresh context (its own storage, caches and service worker),
+// with whatever it threw and every breach of its policy noted from the
+// start, and `init` run before the page's scripts.
+async function open(url, { init, offline = false, context: given } = {}) {
+  const context = given ?? (await browser.newContext({ viewport: { width: 900, height: 700 } }));
+  const page = context.pages()[0] ?? (await context.newPage());
+  const thrown = [];
+  page.on('pageerror', (error) => thrown.push(error.message));
+  await page.addInitScript(() => {
+    window.breaches = [];
+    addEventListener('securitypolicyviolation', (event) =>
+      window.breaches.push(`${event.violatedDirective} ${event.blockedURI}`));
+  });
+  if (init) await page.addInitScript(init);
+  if (offline) await context.setOffline(true);
+  await page.goto(url);
+  return { page, context, thrown, driven: driven(page) };
+}
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+const workerReady = (page) =>
+  page.evaluate(() =>
+    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 10000, false))]));
+// What the caches of this page's origin hold, by file name.
+const cached = (page) =>
+  page.evaluate(async () => {
+    const names = [];
+    for (const key of await caches.keys()) {
+      const cache = await caches.open(key);
+      for (const request of await cache.keys()) names.push(new URL(request.url).pathname.split('/').pop());
+    }
+    return names;
+  });
+
+describe('a crafted link', () => {
+  // Broken %-escapes, and runs that are none.
+  for (const fragment of ['#ruchy=%ZZ', '#ruchy=%', '#ruchy=12%3', '#ruchy=%E0%A4%A', '#ruchy=1%0A2', '#ruchy=%31%32%34']) {
+    test(`${fragment} is said to be no run, and an ordinary game starts`, async () => {
+      const { page, context, thrown } = await open(server.home + fragment);
+      await settled(driven(page)).catch(() => {});
+      assert.equal(await state(page), 'waiting');
+      assert.match(await page.locator('#update').textContent(), /nie niesie poprawnych ruchów/);
+      assert.equal(await page.locator('#replay').isVisible(), false);
+      assert.equal(await transcriptText(driven(page)), firstScreen);
+      assert.deepEqual(thrown, []);
+      await context.close();
+    });
+  }
+  test('an escaped run is a run: #ruchy=%31%32 offers its replay', async () => {
+    const { page, context } = await open(`${server.home}#ruchy=%31%32`);
+    await settled(driven(page));
+    assert.equal(await page.locator('#replay').isVisible(), true);
+    await context.close();
+  });
+});
+
+describe('a host that answers wrongly', () => {
+  test("a maintenance page for the game: the page says the server gave a wrong file, keeps nothing, and plays once the host is mended", async () => {
+    server.answer((name) => name === packed, maintenance);
+    const { page, context, thrown } = await open(server.home);
+    await settled(driven(page), ['failed', 'waiting', 'over']).catch(() => {});
+    assert.equal(await state(page), 'failed');
+    assert.match(await page.locator('#status').textContent(), /zły plik gry/);
+    assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+    assert.ok(!(await cached(page)).includes(packed), 'the wrong file is kept');
+    server.answer(null);
+    await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+    await settled(driven(page)).catch(() => {});
+    assert.equal(await state(page), 'waiting', 'trying again after the host is mended does not play');
+    assert.equal(await workerReady(page), true);
+    await context.setOffline(true);
+    await page.reload();
+    await settled(driven(page)).catch(() => {});
+    assert.equal(await state(page), 'waiting', 'offline afterwards, the page does not play');
+    assert.deepEqual(thrown, []);
+    await context.close();
+  });
+
+  test('the game right for the page and wrong for its worker: nothing wrong is kept, and the next visit plays', async () => {
+    // The first answer is the game, not to be kept by the browser; every
+    // later one, the maintenance page.
+    const game = readFileSync(join(site, packed));
+    server.answer((name) => name === packed, (request, response, count) => {
+      if (count > 1) return maintenance(request, response);
+      response.writeHead(200, { 'Content-Type': 'application/gzip', 'Cache-Control': 'no-store' }).end(game);
+    });
+    const { page, context } = await open(server.home);
+    await settled(driven(page));
+    await page.waitForTimeout(1500); // the worker tries to keep the site
+    assert.ok(!(await cached(page)).includes(packed), 'the wrong file is kept');
+    server.answer(null);
+    await page.reload();
+    await settled(driven(page), ['failed', 'waiting', 'over']).catch(() => {});
+    assert.equal(await state(page), 'waiting', `after the host is mended: ${await page.locator('#status').textContent()}`);
+    assert.equal(await workerReady(page), true);
+    await context.setOffline(true);
+    await page.reload();
+    await settled(driven(page)).catch(() => {});
+    assert.equal(await state(page), 'waiting', 'offline afterwards, the page does not play');
+    await context.close();
+  });
+
+  for (const [what, reply] of [
+    ['missing on the server', (request, response) => response.writeHead(404).end('nie ma')],
+    ['not the build\'s', (request, response) =>
+      response.writeHead(200, { 'Content-Type': 'text/javascript' }).end('document.title = "obcy";')],
+  ]) {
+    test(`the page's script ${what}: the page says it cannot start the game, and plays once the host is mended`, async () => {
+      server.answer((name) => name === pageScript, reply);
+      const { page, context } = await open(server.home);
+      await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 10000 }).catch(() => {});
+      assert.equal(await state(page), 'failed');
+      assert.match(await page.locator('#status').textContent(), /nie zdołała uruchomić gry/);
+      assert.notEqual(await page.title(), 'obcy');
+      server.answer(null);
+      await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+      await settled(driven(page)).catch(() => {});
+      assert.equal(await state(page), 'waiting');
+      await context.close();
+    });
+  }
+});
+
+describe('a browser without the newer interfaces', () => {
+  const fallbacks = [
+    ['no compileStreaming or instantiateStreaming', () => {
+      delete WebAssembly.compileStreaming;
+      delete WebAssembly.instantiateStreaming;
+    }],
+    ['no DecompressionStream', () => delete globalThis.DecompressionStream],
+    ['no service worker', () => delete Navigator.prototype.serviceWorker],
+  ];
+  for (const [what, init] of fallbacks) {
+    test(`${what}: the game plays as the native one`, async () => {
+      server.reset();
+      const { page, context, thrown } = await open(server.home, { init });
+      await settled(driven(page));
+      const asked = server.asked();
+      assert.deepEqual(await playAgainstNative(driven(page), lines('1', '2', '3', '1', '2', '3', '1'), native), []);
+      assert.deepEqual(thrown, []);
+      // Only the game that this browser plays is fetched, once.
+      const unpacks = await page.evaluate(() => typeof DecompressionStream === 'function');
+      assert.equal(asked[unpacks ? packed : plain], 1, `the game it plays: ${JSON.stringify(asked)}`);
+      assert.equal(asked[unpacks ? plain : packed], undefined, `the game it does not play: ${JSON.stringify(asked)}`);
+      await context.close();
+    });
+  }
+});
+
+describe('a first visit from a host that sends no validators', () => {
+  test('each file comes once, the worker keeps the whole site, and the page plays offline', async () => {
+    const bare = await serve(site, { folder: '/gry/oprychy/', validators: false });
+    try {
+      const { page, context } = await open(bare.home);
+      await settled(driven(page));
+      assert.equal(await workerReady(page), true);
+      // The worker has kept the site once every file of it is in its cache.
+      // (All the site's files but the worker and the game not played, and
+      // the page as './'.)
+      const wanted = readdirSync(site).length - 2;
+      await page.waitForFunction((wanted) => caches.keys().then((keys) => keys.length &&
+        caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, { timeout: 10000 });
+      await page.waitForTimeout(500); // the analysis, after the load
+      const twice = Object.entries(bare.asked()).filter(([, count]) => count > 1);
+      assert.deepEqual(twice, [], `asked more than once: ${JSON.stringify(bare.asked())}`);
+      await context.setOffline(true);
+      await page.reload();
+      await settled(driven(page));
+      assert.equal(await transcriptText(driven(page)), firstScreen);
+      await context.close();
+    } finally {
+      await bare.close();
+    }
+  });
+});
+
+describe("the page's security policy", () => {
+  test('it is set, as strict as the page allows', async () => {
+    const { page, context } = await open(server.home);
+    const policy = await page.evaluate(() =>
+      document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content ?? '');
+    for (const directive of ["default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'", "style-src 'self'",
+                             "object-src 'none'", "base-uri 'none'", "form-action 'none'", "require-trusted-types-for 'script'"])
+      assert.ok(policy.includes(directive), `no ${directive} in ${policy}`);
+    await context.close();
+  });
+
+  test('a whole game, its analysis, a share and a replay breach nothing', async () => {
+    const context = await browser.newContext({ viewport: { width: 360, height: 740 } });
+    const { page, thrown } = await open(server.home, {
+      context,
+      init: () => {
+        navigator.share = async (data) => {
+          window.shared = data;
+        };
+      },
+    });
+    const steps = ['1', '2', '3', '1', '2', '3', '1'].map(key);
+    assert.deepEqual(await playAgainstNative(driven(page), steps, native), []);
+    await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
+    await page.locator('#share').click();
+    const shared = await page.evaluate(() => window.shared);
+    assert.match(shared.url, /#ruchy=1231231$/);
+    assert.deepEqual(await page.evaluate(() => window.breaches), []);
+    const replay = await context.newPage();
+    const replayThrown = [];
+    replay.on('pageerror', (error) => replayThrown.push(error.message));
+    await replay.addInitScript(() => {
+      window.breaches = [];
+      addEventListener('securitypolicyviolation', (event) => window.breaches.push(event.violatedDirective));
+    });
+    await replay.goto(shared.url);
+    await settled(driven(replay));
+    await replay.locator('#replay').click();
+    await replay.waitForTimeout(700);
+    await replay.locator('#skip').click();
+    await settled(driven(replay), ['over']);
+    assert.equal(await replay.evaluate(() => window.oprychy.stdoutLength),
+                 playNative(native, '1\n2\n3\n1\n2\n3\n1\n').stdout.length);
+    assert.deepEqual(await replay.evaluate(() => window.breaches), []);
+    assert.deepEqual([...thrown, ...replayThrown], []);
+    await context.close();
+  });
+});
