@@ -1,0 +1,223 @@
+// The page in the other engines a player has: Gecko (Firefox ESR, driven by
+// puppeteer-core over WebDriver BiDi) and WebKit (the engine of Safari and
+// of every browser on an iPhone: WebKitGTK's MiniBrowser, driven by
+// selenium-webdriver through WebKitWebDriver, under Xvfb).  The games are
+// typed and tapped as in Chromium, and each is checked against the native
+// game byte for byte; then a crafted link, the page's security policy
+// through a game, and what a first visit downloads.
+//   node engines.mjs firefox|webkit SITE NATIVE_GAME
+// Exit 77 (skipped) where the engine or its driver is not here.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { after, before, describe, test } from 'node:test';
+import {
+  ctrlD, findProgram, key, line, lines, longest, playAgainstNative, playNative, serve, settled, transcriptText,
+} from './harness.mjs';
+
+const [engine, site, native] = process.argv.slice(2);
+const skip = (why) => {
+  console.log(`skipped: ${why}`);
+  process.exit(77);
+};
+
+// --- The two engines, each as the checks drive a page (see harness.mjs).
+
+const firefoxPath = process.env.OPRYCHY_FIREFOX || findProgram('firefox-esr', 'firefox');
+async function firefox() {
+  if (!firefoxPath) skip('no Firefox here (apt-get install firefox-esr)');
+  let puppeteer;
+  try {
+    ({ default: puppeteer } = await import('puppeteer-core'));
+  } catch {
+    skip('no puppeteer-core here (npm ci)');
+  }
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath, headless: true });
+  return {
+    // A page in a context of its own: its own storage, caches and worker.
+    async open(url) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.goto(url);
+      return {
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        waitFor: (fn, arg, ms) => page.waitForFunction(fn, { timeout: ms }, arg),
+        type: (text) => page.keyboard.type(text),
+        async press(keys) {
+          const [modifier, name] = keys.includes('+') ? keys.split('+') : [null, keys];
+          if (modifier) await page.keyboard.down(modifier);
+          await page.keyboard.press(name);
+          if (modifier) await page.keyboard.up(modifier);
+        },
+        click: (selector) => page.click(selector),
+        close: () => context.close(),
+      };
+    },
+    close: () => browser.close(),
+  };
+}
+
+// MiniBrowser, where Debian's webkit2gtk-driver puts it.
+const miniBrowser = process.env.OPRYCHY_MINIBROWSER ||
+  ['/usr/lib/x86_64-linux-gnu', '/usr/lib/aarch64-linux-gnu', '/usr/lib']
+    .map((lib) => `${lib}/webkit2gtk-4.1/MiniBrowser`)
+    .find(existsSync);
+const freePort = () =>
+  new Promise((resolve) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+async function webkit() {
+  const driverPath = findProgram('WebKitWebDriver');
+  if (!driverPath || !miniBrowser) skip('no WebKitWebDriver or MiniBrowser here (apt-get install webkit2gtk-driver)');
+  if (!process.env.DISPLAY) skip('no display for MiniBrowser (run under xvfb-run)');
+  let webdriver;
+  try {
+    webdriver = await import('selenium-webdriver');
+  } catch {
+    skip('no selenium-webdriver here (npm ci)');
+  }
+  const { Builder, By, Capabilities, Key } = webdriver;
+  const port = await freePort();
+  const service = spawn(driverPath, [`--port=${port}`], { stdio: 'ignore' });
+  // Until the driver answers.
+  for (let tries = 0; ; ++tries) {
+    const up = await fetch(`http://127.0.0.1:${port}/status`).then(() => true, () => false);
+    if (up) break;
+    if (tries > 100) throw new Error('WebKitWebDriver does not answer');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const keys = { Enter: Key.ENTER };
+  return {
+    // A session of its own for every page: its own storage and worker.
+    async open(url) {
+      const capabilities = new Capabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+      });
+      const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+      await driver.get(url);
+      const evaluate = (fn, arg) => driver.executeScript(`return (${fn}).call(null, arguments[0]);`, arg);
+      return {
+        evaluate,
+        waitFor: (fn, arg, ms) => driver.wait(async () => Boolean(await evaluate(fn, arg)), ms),
+        type: async (text) => (await driver.switchTo().activeElement()).sendKeys(text),
+        async press(name) {
+          if (name === 'Control+d') await driver.actions().keyDown(Key.CONTROL).sendKeys('d').keyUp(Key.CONTROL).perform();
+          else await (await driver.switchTo().activeElement()).sendKeys(keys[name]);
+        },
+        click: async (selector) => (await driver.findElement(By.css(selector))).click(),
+        close: () => driver.quit(),
+      };
+    },
+    close: async () => service.kill(),
+  };
+}
+
+// --- The checks.
+
+const browsers = { firefox, webkit };
+if (!(engine in browsers)) {
+  console.error(`engines.mjs: no engine ${engine}: firefox or webkit`);
+  process.exit(2);
+}
+const onSite = (pattern) => readdirSync(site).find((name) => pattern.test(name));
+const firstScreen = playNative(native, '').stdout.toString('latin1');
+
+let browser;
+let server;
+before(async () => {
+  browser = await browsers[engine]();
+  server = await serve(site, { folder: '/gry/oprychy/' });
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+describe(`games in ${engine}, as the native game plays them`, () => {
+  const games = [
+    ['the longest game, typed', lines(...longest, '1')],
+    ['a game on the keys', ['1', '2', '3', '1', '2', '3', '1'].map(key)],
+    ['rebukes, then Ctrl-D after a choice', [...lines('0', '4', '-1', '2147483647', '2'), ctrlD]],
+    ['a line of signs and blanks, then Ctrl-D', [line(' +1  02 -3 +3 '), ctrlD]],
+    ['no number at the first screen', lines('abc')],
+  ];
+  for (const [name, steps] of games) {
+    test(name, async () => {
+      const page = await browser.open(server.home);
+      try {
+        assert.deepEqual(await playAgainstNative(page, steps, native), []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+describe(`the page in ${engine} cannot get stuck`, () => {
+  test('a link with a broken escape is said to be no run, and an ordinary game starts', async () => {
+    const page = await browser.open(`${server.home}#ruchy=12%3`);
+    try {
+      await settled(page);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
+      assert.match(await page.evaluate(() => document.getElementById('update').textContent), /nie niesie poprawnych ruchów/);
+      assert.equal(await transcriptText(page), firstScreen);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("a game breaches nothing of the page's policy", async () => {
+    const page = await browser.open(server.home);
+    try {
+      await settled(page);
+      await page.evaluate(() => {
+        window.breaches = [];
+        addEventListener('securitypolicyviolation', (event) => window.breaches.push(event.violatedDirective));
+      });
+      assert.deepEqual(await playAgainstNative(page, ['1', '2', '3', '1', '2', '3', '1'].map(key), native), []);
+      await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
+      assert.deepEqual(await page.evaluate(() => window.breaches), []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// A first visit: the page, then its worker keeping the site for play
+// offline, from a host that sends Last-Modified (as Python's server and most
+// hosts do), and in Firefox from one that sends no validators at all.  The
+// game and the table of games are asked for once.  Firefox asks for every
+// file once; WebKit's worker does not see what the page loaded with its own
+// elements (the scripts, the style, the page itself), and fetches those
+// again: that is said, not failed.
+describe(`a first visit in ${engine}`, () => {
+  for (const validators of engine === 'firefox' ? [true, false] : [true]) {
+    test(`from a host ${validators ? 'with' : 'without'} validators: the game and its table once${engine === 'firefox' ? ', and every file once' : ''}`, async (t) => {
+      const host = await serve(site, { folder: '/gry/oprychy/', validators });
+      const page = await browser.open(host.home);
+      try {
+        await settled(page);
+        const wanted = readdirSync(site).length - 2; // the page as './', the game played, no worker
+        await page.waitFor((wanted) =>
+          caches.keys().then((keys) => keys.length > 0 &&
+            caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, 15000);
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        const asked = host.asked();
+        for (const name of [onSite(/^oprychy\.[0-9a-f]+\.wasm\.gz$/), onSite(/^analysis\.[0-9a-f]+\.txt$/)])
+          assert.equal(asked[name], 1, `${name}: ${JSON.stringify(asked)}`);
+        const twice = Object.keys(asked).filter((name) => asked[name] > 1);
+        if (engine === 'firefox') assert.deepEqual(twice, [], JSON.stringify(asked));
+        else t.diagnostic(`asked twice in WebKit: ${twice.map((name) => name || './').join(', ') || 'nothing'}`);
+        assert.ok(Object.values(asked).every((count) => count <= 2), JSON.stringify(asked));
+      } finally {
+        await page.close();
+        await host.close();
+      }
+    });
+  }
+});
