@@ -39,7 +39,8 @@ for (const name of [...Object.keys(stamped), ...plain]) {
   let bytes = readFileSync(join(stage, name));
   if (name.endsWith('.js')) {
     let source = bytes.toString('utf8');
-    for (const [before, after] of Object.entries(named)) source = source.replaceAll(`'./${before}'`, `'./${after}'`);
+    for (const [before, after] of Object.entries(named))
+      for (const quote of [`'`, '"']) source = source.replaceAll(`${quote}./${before}${quote}`, `${quote}./${after}${quote}`);
     bytes = Buffer.from(source);
   }
   let onSite = name;
