@@ -12,7 +12,7 @@
 // --build build-web, then node bench/web.mjs build-web/site); needs chromium
 // and playwright-core (npm ci).  The figures go to standard output as a
 // table; exits 1 if a figure misses its bar.
-import { existsSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { chromiumArgs, chromiumPath, serve, siteFiles } from '../tests/web/harness.mjs';
@@ -91,8 +91,9 @@ const longest = await page.evaluate(() => window.longestTask);
 await browser.close();
 await server.close();
 
+// (The game by its name on the site; an older site named it plainly.)
 const files = siteFiles(site);
-const wasm = join(site, (files?.packed ?? files?.wasm).url);
+const wasm = join(site, files ? files.packed.url : readdirSync(site).find((name) => /^oprychy\..*wasm(\.gz)?$/.test(name)));
 const rows = [
   ['first prompt, slow 4G, CPU 4x', `${Math.round(first.ms)} ms`, '<= 1300 ms', first.ms <= 1300],
   ['bytes of that first visit', `${first.bytes}`, '', true],
