@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <iostream>
 #include <string_view>
 
@@ -56,6 +57,7 @@ constexpr std::string_view gameOver = "Padles. Koniec gry.";
 // What goes to standard error when the game cannot go on.
 constexpr std::string_view noThug = "oprychy: nie podano numeru oprycha, koniec gry.";
 constexpr std::string_view lostOutput = "oprychy: nie mozna pisac na standardowe wyjscie.";
+constexpr std::string_view lostInput = "oprychy: nie mozna czytac standardowego wejscia.";
 
 int main()
 {
@@ -88,8 +90,21 @@ int main()
         // A whole number, the stream's way: blanks skipped, a sign, digits,
         // and what stops the number left for the next read.  A read that
         // yields nothing leaves the last choice as it was, and the stream
-        // stays failed, so no later read waits either.
-        if (int number; std::cin >> number)
+        // stays failed, so no later read waits either.  The stream takes a
+        // failed read (a folder, a connection gone) for the end of the
+        // input; errno tells them apart, and a failure is no end to play on
+        // from.
+        const bool reading = std::cin.good();
+        errno = 0;
+        int number = 0;
+        const bool read = bool(std::cin >> number);
+        if (reading && errno != 0) {
+            std::cout.flush();
+            std::cerr << lostInput << '\n';
+            status = 1;
+            break;
+        }
+        if (read)
             temp = number;
         else if (temp < 1 || temp > thugs) {
             std::cerr << noThug << '\n';

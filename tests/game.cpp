@@ -1,12 +1,15 @@
 #include "game.hpp"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +29,27 @@ void closeFd(int &fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// Both ends of a TCP connection on the loopback: [0] the game's, [1] the
+// test's.
+void connection(int (&ends)[2])
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) ||
+        ::listen(listener, 1) || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length))
+        fail("listen");
+    ends[1] = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ends[1] < 0 || ::connect(ends[1], reinterpret_cast<sockaddr *>(&address), sizeof address))
+        fail("connect");
+    ends[0] = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (ends[0] < 0)
+        fail("accept");
+    ::close(listener);
 }
 
 } // namespace
@@ -57,14 +81,18 @@ std::string lines(std::string_view text)
     return s;
 }
 
-Game::Game(Output output)
+Game::Game(Output output, Input input)
 {
     int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+    if (input == Input::Connection)
+        connection(in);
+    else if (::pipe2(in, O_CLOEXEC))
+        fail("pipe");
+    if (::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         fail("pipe");
     const std::string game = gamePath();
 
-    if (output == Output::Broken) {
+    if (output == Output::Broken || output == Output::Gone) {
         // Nobody will ever read this pipe: the game's first write meets EPIPE.
         closeFd(out[0]);
     }
@@ -72,7 +100,14 @@ Game::Game(Output output)
     if (pid_ < 0)
         fail("fork");
     if (pid_ == 0) {
-        // The child: only async-signal-safe calls from here on.
+        // The child: only async-signal-safe calls from here on.  SIGPIPE as
+        // a shell leaves it, whatever the test does with its own.
+        ::signal(SIGPIPE, SIG_DFL);
+        if (input == Input::Folder || input == Input::DevNull) {
+            const int from = ::open(input == Input::Folder ? "/" : "/dev/null", O_RDONLY);
+            if (from < 0 || ::dup2(from, in[0]) < 0)
+                ::_exit(126);
+        }
         if (::dup2(in[0], 0) < 0 || ::dup2(err[1], 2) < 0)
             ::_exit(126);
         switch (output) {
@@ -91,6 +126,10 @@ Game::Game(Output output)
             break;
         case Output::Broken:
             ::signal(SIGPIPE, SIG_IGN);
+            if (::dup2(out[1], 1) < 0)
+                ::_exit(126);
+            break;
+        case Output::Gone:
             if (::dup2(out[1], 1) < 0)
                 ::_exit(126);
             break;
@@ -187,6 +226,14 @@ void Game::closeInput()
     closeFd(in_);
 }
 
+void Game::resetInput()
+{
+    // Closed with nothing to linger for: the other end is sent a reset.
+    const linger now{1, 0};
+    ::setsockopt(in_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    closeFd(in_);
+}
+
 const std::string &Game::waitOutput(std::size_t bytes, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -220,6 +267,8 @@ Result Game::wait(std::chrono::milliseconds limit)
     pid_ = -1;
     if (WIFEXITED(status))
         result_.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status) && !result_.timedOut)
+        result_.signal = WTERMSIG(status);
     return result_;
 }
 

@@ -18,12 +18,22 @@ enum class Output {
     DevFull, // every write fails: the disk is full
     Closed,  // no standard output at all
     Broken,  // a pipe nobody reads any more, SIGPIPE ignored
+    Gone,    // a pipe nobody reads any more, SIGPIPE as a shell leaves it
+};
+
+// Where the game's standard input comes from.
+enum class Input {
+    Pipe,       // written by the test
+    Connection, // a TCP connection on the loopback, which the test may reset
+    Folder,     // a folder, which cannot be read
+    DevNull,    // nothing: the end at once
 };
 
 struct Result {
     std::string out;
     std::string err;
     int exitCode = -1; // -1 when the game did not exit by itself
+    int signal = 0;    // the signal that ended the game, if one did
     bool timedOut = false;
 };
 
@@ -32,13 +42,15 @@ struct Result {
 class Game
 {
   public:
-    explicit Game(Output output = Output::Pipe);
+    explicit Game(Output output = Output::Pipe, Input input = Input::Pipe);
     ~Game();
     Game(const Game &) = delete;
     Game &operator=(const Game &) = delete;
 
     void send(std::string_view text);
     void closeInput();
+    // Breaks the connection of Input::Connection off (a reset, not an end).
+    void resetInput();
     // Waits until standard output holds at least `bytes` bytes, the game
     // closes it, or the time is up.  Returns what has arrived so far.
     const std::string &waitOutput(std::size_t bytes, std::chrono::milliseconds limit = 10s);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace oprychy
 {
 namespace
@@ -237,6 +239,73 @@ INSTANTIATE_TEST_SUITE_P(Output, LostOutputs,
                                          LostOutput{"ReaderGoneAtFirstPrompt", Output::Broken, true},
                                          LostOutput{"ReaderGoneToTheEnd", Output::Broken, false}),
                          lostOutputName);
+
+// Where the reader has gone and SIGPIPE is left as a shell leaves it, the
+// game ends by it, as cat does, and says nothing.  (A Windows build has no
+// such signal: there the write fails, as above.)
+TEST(LostOutput, ReaderGoneEndsTheGameBySigpipe)
+{
+    if (newline() != "\n")
+        GTEST_SKIP() << "no SIGPIPE on Windows";
+    Game game(Output::Gone);
+    game.send("1\n2\n");
+    const Result r = game.finish(20s);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.err, "");
+}
+
+// A read that fails is no end of the input: the game says so on standard
+// error and ends with status 1, before a choice and after one, where the end
+// of the input would play on.  The end itself (nothing at all) is no
+// failure.
+struct LostInput {
+    const char *name;
+    Input input;
+    std::string typed;        // sent before the connection is reset
+    std::vector<Step> screen; // what standard output shows by then
+    std::string err = lostInputLine;
+};
+
+void PrintTo(const LostInput &c, std::ostream *os)
+{
+    *os << c.name;
+}
+std::string lostInputName(const testing::TestParamInfo<LostInput> &info)
+{
+    return info.param.name;
+}
+
+class LostInputs : public testing::TestWithParam<LostInput>
+{
+};
+
+TEST_P(LostInputs, EndWithStatus1)
+{
+    const LostInput &c = GetParam();
+    Game game(Output::Pipe, c.input);
+    if (c.input == Input::Connection) {
+        // The connection breaks off while the game waits for the next choice.
+        game.send(c.typed);
+        const std::string shown = transcript(c.screen, Ending::NoNumber);
+        ASSERT_EQ(game.waitOutput(shown.size()), shown);
+        game.resetInput();
+    }
+    const Result r = game.wait(20s);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, transcript(c.screen, Ending::NoNumber));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, lines(c.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, LostInputs,
+    testing::Values(
+        LostInput{"AFolder", Input::Folder, "", {newGame}},
+        LostInput{"ConnectionResetAtFirstPrompt", Input::Connection, "", {newGame}},
+        LostInput{"ConnectionResetAfterAChoice", Input::Connection, "1\n", {newGame, T(96, 2, 7, 3, 5)}},
+        LostInput{"DevNullIsTheEndNotAFailure", Input::DevNull, "", {newGame}, noThugLine}),
+    lostInputName);
 
 } // namespace
 } // namespace oprychy

@@ -24,6 +24,7 @@ inline const std::string medkitLine = "Znalazles apteczke!\n";
 inline const std::string gameOverText = "Padles. Koniec gry.";
 inline const std::string noThugLine = "oprychy: nie podano numeru oprycha, koniec gry.\n";
 inline const std::string lostOutputLine = "oprychy: nie mozna pisac na standardowe wyjscie.\n";
+inline const std::string lostInputLine = "oprychy: nie mozna czytac standardowego wejscia.\n";
 
 // One thing that happens on the screen.
 struct Step {
