@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# dist/make as root, when things go wrong as they do for a packager: a
+# folder that holds someone's files, Ctrl-C while the games are built in the
+# Debian root, a check that fails.  Nothing that dist/make did not make may
+# go, nothing may stay mounted or running, and a failed release has no
+# SHA256SUMS.  Run as root, after a dist/make that made the Debian roots
+# (.ci/run does so); takes a few minutes.
+#   bash tests/dist.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+roots=${OPRYCHY_ROOTS:-$root/build-dist/roots}
+passed=0
+failed=0
+ok() {
+  echo "ok   $*"
+  passed=$((passed + 1))
+}
+bad() {
+  echo "FAIL $*"
+  failed=$((failed + 1))
+}
+scratch=$(mktemp -d)
+trap 'rm -rf --one-file-system "$scratch"' EXIT
+# What is mounted anywhere below a folder, as the kernel lists it.
+mounted_below() {
+  local target
+  while read -r _ _ _ _ target _; do
+    target=$(printf '%b' "$target")
+    case $target in "$1"/*) echo "$target" ;; esac
+  done </proc/self/mountinfo
+}
+
+# --- A folder with someone's files in it, the checkout itself, and an
+# earlier release that someone has put a file into: each refused at once,
+# and each kept as it was.
+mkdir "$scratch/someone"
+echo "lista zakupów" >"$scratch/someone/lista.txt"
+mkdir "$scratch/earlier"
+echo SHA256SUMS >"$scratch/earlier/.oprychy-release"
+touch "$scratch/earlier/SHA256SUMS" "$scratch/earlier/notatki.txt"
+for folder in "$scratch/someone" "$root" "$scratch/earlier"; do
+  before=$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)
+  if "$root/dist/make" "$folder" >"$scratch/refused.log" 2>&1; then
+    bad "dist/make $folder: made a release there"
+  elif ! grep -q "not touched" "$scratch/refused.log"; then
+    bad "dist/make $folder: failed without saying the folder is not touched: $(tail -n 3 "$scratch/refused.log")"
+  elif [ "$before" != "$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)" ]; then
+    bad "dist/make $folder: the folder changed"
+  else
+    ok "dist/make $folder: refused, and the folder is as it was"
+  fi
+done
+[ -d "$root/.git" ] || bad "the checkout has lost its .git"
+
+# --- Ctrl-C while the Linux games are built in the Debian root: the whole
+# release stops (status 130), nothing stays mounted, no process of it goes
+# on, its work folder goes, and no release is put in place.
+setsid "$root/dist/make" --no-tests "$scratch/stopped" >"$scratch/stopped.log" 2>&1 &
+make=$!
+for _ in $(seq 600); do
+  grep -q "building the Linux games" "$scratch/stopped.log" && break
+  kill -0 "$make" 2>/dev/null || break
+  sleep 1
+done
+if ! grep -q "building the Linux games" "$scratch/stopped.log"; then
+  kill -KILL -- -"$make" 2>/dev/null || true
+  bad "dist/make never came to the build in the root: $(tail -n 5 "$scratch/stopped.log")"
+else
+  sleep 3 # the compilers at work in the root
+  kill -INT -- -"$make"
+  status=0
+  wait "$make" || status=$?
+  problems=()
+  [ "$status" -eq 130 ] || problems+=("status $status")
+  left=$(mounted_below "$roots")
+  [ -z "$left" ] || problems+=("still mounted: $left")
+  running=$(pgrep -af "$roots" || true)
+  [ -z "$running" ] || problems+=("still running: $running")
+  works=$(find "$roots" -maxdepth 1 -name '.work.*')
+  [ -z "$works" ] || problems+=("work folders left: $works")
+  [ ! -e "$scratch/stopped" ] || problems+=("a release was put in place")
+  grep -q "stopped: no release" "$scratch/stopped.log" || problems+=("it did not say it stopped")
+  if [ ${#problems[@]} -eq 0 ]; then
+    ok "Ctrl-C during the build in the root: stopped, nothing mounted, nothing running, nothing left"
+  else
+    bad "Ctrl-C during the build in the root: ${problems[*]}"
+  fi
+fi
+
+# --- A check that fails (lintian finds an error): dist/make says which,
+# ends with status 1, puts nothing in place, and what it made has no
+# SHA256SUMS.
+mkdir "$scratch/bin"
+printf '#!/bin/sh\necho "E: oprychy: an error planted by the test"\nexit 1\n' >"$scratch/bin/lintian"
+chmod +x "$scratch/bin/lintian"
+status=0
+PATH="$scratch/bin:$PATH" "$root/dist/make" --no-tests "$scratch/failed" >"$scratch/failed.log" 2>&1 || status=$?
+made=$(find "$scratch" -maxdepth 1 -name '.failed.new.*')
+problems=()
+[ "$status" -eq 1 ] || problems+=("status $status")
+grep -q "FAILED: lintian on" "$scratch/failed.log" || problems+=("the failed check is not named")
+grep -q "FAILED: a package failed its check" "$scratch/failed.log" || problems+=("the release is not said to have failed")
+[ ! -e "$scratch/failed" ] || problems+=("a release was put in place")
+[ -n "$made" ] && [ -n "$(find "$made" -name '*.deb')" ] || problems+=("what was made is not kept")
+[ -z "$made" ] || [ ! -e "$made/SHA256SUMS" ] || problems+=("the failed release has a SHA256SUMS")
+if [ ${#problems[@]} -eq 0 ]; then
+  ok "a failing check: said, status 1, nothing in place, no SHA256SUMS"
+else
+  bad "a failing check: ${problems[*]} ($(tail -n 5 "$scratch/failed.log"))"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
