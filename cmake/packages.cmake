@@ -41,6 +41,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  # One folder, oprychy-VERSION, so that "Extract all" into Downloads puts
+  # the game in a folder of its own.
+  # (The folder is the games folder of a Windows build.)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

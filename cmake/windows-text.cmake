@@ -1,7 +1,9 @@
 # A text file as Windows' Notepad reads it: lines ending in CR LF, and UTF-8
-# marked as such at its start, so that the Polish letters show.
-#   cmake -DIN=FILE -DOUT=FILE -P windows-text.cmake
+# marked as such at its start, so that the Polish letters show; @VERSION@
+# is the game's version.
+#   cmake -DIN=FILE -DOUT=FILE -DVERSION=X.Y.Z -P windows-text.cmake
 file(READ ${IN} text)
+string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
 string(ASCII 239 187 191 utf8_mark)

@@ -20,8 +20,10 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
 folder="$tmp/Moje gry/Gra Zażółć"
 mkdir -p "$folder"
 (cd "$folder" && cmake -E tar xf "$tmp"/zip/*.zip)
-[ -f "$folder/Graj.cmd" ] || fail "no Graj.cmd in the zip"
-launcher=$(winepath -w "$folder/Graj.cmd")
+# The zip's one folder.
+set -- "$folder"/oprychy-*/Graj.cmd
+[ -f "$1" ] || fail "no Graj.cmd in the zip's folder"
+launcher=$(winepath -w "$1")
 
 cd "$tmp"
 for answers in '1 2 3 1 2 3 1' '2 2 1 1 3 1 1 1 1 3 3 3 2 1' 'abc'; do

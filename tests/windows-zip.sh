@@ -1,9 +1,11 @@
 #!/bin/sh
-# The Windows zip as a player unpacks it: oprychy.exe with an icon and the
-# version of this release, Graj.cmd to double-click, and for reading
-# CZYTAJ.txt and PRAWA.txt as Notepad shows them, in UTF-8 marked at the
-# start and CR LF.  CZYTAJ.txt is for players: how to start, how to play,
-# the rules, how to end the input; nothing for developers.
+# The Windows zip as a player unpacks it: one folder, oprychy-VERSION (so
+# that "Extract all" into Downloads scatters nothing), and in it oprychy.exe
+# with an icon and the version of this release, Graj.cmd to double-click,
+# which names its window, and for reading CZYTAJ.txt and PRAWA.txt as
+# Notepad shows them, in Polish, in UTF-8 marked at the start and CR LF.
+# CZYTAJ.txt is for players: how to start, how to play, the rules, how to
+# end the input; nothing for developers.
 #   windows-zip.sh WINDOWS_BUILD VERSION
 set -eu
 build=$(cd "$1" && pwd) version=$2
@@ -15,8 +17,11 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
 mkdir "$tmp/unpacked"
 (cd "$tmp/unpacked" && cmake -E tar xf "$tmp"/zip/*.zip)
 cd "$tmp/unpacked"
-[ "$(LC_ALL=C ls | tr '\n' ' ')" = "CZYTAJ.txt Graj.cmd PRAWA.txt oprychy.exe " ] ||
-  fail "the zip holds $(ls | tr '\n' ' ')"
+[ "$(LC_ALL=C ls -A | tr '\n' ' ')" = "oprychy-$version " ] || fail "the zip holds at its top $(ls -A | tr '\n' ' ')"
+cd "oprychy-$version"
+[ "$(LC_ALL=C ls -A | tr '\n' ' ')" = "CZYTAJ.txt Graj.cmd PRAWA.txt oprychy.exe " ] ||
+  fail "the zip's folder holds $(ls -A | tr '\n' ' ')"
+grep -qi '^title ' Graj.cmd || fail "Graj.cmd gives its window no title"
 
 resources=$(wrestool -l oprychy.exe)
 printf '%s\n' "$resources" | grep -q 'type=group_icon' || fail "oprychy.exe has no icon: $resources"
@@ -38,5 +43,12 @@ for words in Graj.cmd 'Ctrl-Z' 'Enter' 'HP' 'apteczk' 'Zasady' 'ą' 'ę' 'ł' '�
 done
 for words in cmake git ctest '](' '.png' 'man ' '```' '## '; do
   ! grep -q -F -- "$words" CZYTAJ.txt || fail "CZYTAJ.txt is not for players: it has $words"
+done
+# The copyright in the players' words: Polish, and nothing of Linux.
+for words in 'Prawa autorskie' 'Licencji' 'zastrzeżone'; do
+  grep -q -- "$words" PRAWA.txt || fail "PRAWA.txt does not say $words"
+done
+for words in share/ metainfo Linux licence rights; do
+  ! grep -q -F -- "$words" PRAWA.txt || fail "PRAWA.txt speaks of $words"
 done
 echo "ok: the zip for players, oprychy.exe $version with its icon"
