@@ -55,7 +55,9 @@ done
 # --- Ctrl-C while the Linux games are built in the Debian root: the whole
 # release stops (status 130), nothing stays mounted, no process of it goes
 # on, its work folder goes, and no release is put in place.
-setsid "$root/dist/make" --no-tests "$scratch/stopped" >"$scratch/stopped.log" 2>&1 &
+# (In a group of its own, with SIGINT as a terminal leaves it: a job that a
+# script starts in the background has it ignored.)
+setsid env --default-signal=INT "$root/dist/make" --no-tests "$scratch/stopped" >"$scratch/stopped.log" 2>&1 &
 make=$!
 for _ in $(seq 600); do
   grep -q "building the Linux games" "$scratch/stopped.log" && break
