@@ -41,9 +41,11 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$" AND CPACK_OPRYCHY_OBJCOPY)
 endif()
 # Fedora and openSUSE keep games in /usr/bin, with every other program.
 # (Unless the game is there already, or in a folder of its own named whole.)
+# The menu entry then starts the launcher there.
+set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
+file(GLOB entries "${prefix}/share/applications/*.desktop")
 if(CPACK_GENERATOR STREQUAL "RPM" AND NOT CPACK_OPRYCHY_GAMESDIR STREQUAL "bin"
    AND NOT IS_ABSOLUTE "${CPACK_OPRYCHY_GAMESDIR}")
-  set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
   file(GLOB games "${prefix}/${CPACK_OPRYCHY_GAMESDIR}/*")
   file(MAKE_DIRECTORY "${prefix}/bin")
   foreach(game IN LISTS games)
@@ -51,6 +53,35 @@ if(CPACK_GENERATOR STREQUAL "RPM" AND NOT CPACK_OPRYCHY_GAMESDIR STREQUAL "bin"
     file(RENAME "${game}" "${prefix}/bin/${name}")
   endforeach()
   file(REMOVE_RECURSE "${prefix}/${CPACK_OPRYCHY_GAMESDIR}")
+  foreach(entry IN LISTS entries)
+    file(READ "${entry}" text)
+    string(REGEX REPLACE "\nExec=[^\n]*" "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/bin/oprychy-okno" text "${text}")
+    file(WRITE "${entry}" "${text}")
+  endforeach()
+endif()
+# The tarball's menu entry names the launcher by its place in the tarball;
+# share/oprychy/dodaj-do-menu writes its full path, wherever the tarball is
+# unpacked.  The packages know their place, and need no such script.
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+  file(REMOVE_RECURSE "${prefix}/share/oprychy")
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  foreach(entry IN LISTS entries)
+    file(READ "${entry}" text)
+    string(REGEX REPLACE "\nExec=[^\n]*" "\nExec=${CPACK_OPRYCHY_GAMESDIR}/oprychy-okno" text "${text}")
+    file(WRITE "${entry}" "${text}")
+  endforeach()
+endif()
+# An RPM keeps its licence in /usr/share/licenses and its changelog in its
+# own header: the Debian changelog stays out of its documents.
+if(CPACK_GENERATOR STREQUAL "RPM")
+  set(doc "${prefix}/share/doc/oprychy")
+  file(MAKE_DIRECTORY "${prefix}/share/licenses/oprychy")
+  file(RENAME "${doc}/copyright" "${prefix}/share/licenses/oprychy/copyright")
+  file(REMOVE "${doc}/changelog" "${doc}/changelog.gz")
+  file(GLOB left "${doc}/*")
+  if(NOT left)
+    file(REMOVE_RECURSE "${doc}")
+  endif()
 endif()
 # Lintian counts the C library calls of the C++ runtime that is linked into
 # the game, which is not built fortified, and finds no fortified call: the

@@ -99,9 +99,9 @@ set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-not-licensed")
 set(CPACK_PACKAGE_RELOCATABLE OFF) # an RPM that installs where it says
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_MAINTAINER}")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog.rpm)
-set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/oprychy/copyright")
 # The folders that the system owns are not the game's.
-set(system_dirs /usr/bin /usr/share/man /usr/share/man/man6 /usr/share/doc /usr/share/applications
+set(system_dirs /usr/bin /usr/share/man /usr/share/man/man6 /usr/share/doc /usr/share/licenses /usr/share/applications
     /usr/share/metainfo /usr/share/icons /usr/share/icons/hicolor /usr/share/icons/hicolor/scalable
     /usr/share/icons/hicolor/scalable/apps)
 foreach(size IN LISTS icon_sizes)

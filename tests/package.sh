@@ -39,10 +39,13 @@ grep -q 'No licence has been granted' "$tmp/root/share/doc/oprychy/copyright" ||
 plays "$tmp/root/$gamesdir/oprychy" "cmake --install"
 
 # The app menu: an entry that opens a terminal and starts the launcher beside
-# the game, with an icon by the entry's own name; and the software centre's
-# page of it.  $1 is the prefix in a tree, $2 the folder of the game under it.
+# the game by its full path as installed (a desktop's PATH may lack the
+# games folder), with an icon by the entry's own name; and the software
+# centre's page of it.  $1 is the prefix in a tree, $2 the folder of the game
+# under it, $4 the folder of that tree that stands for / ('' where the tree is
+# installed where it stands).
 menu() {
-  prefix=$1 bindir=$2 where=$3
+  prefix=$1 bindir=$2 where=$3 top=${4-}
   set -- "$prefix"/share/applications/*.desktop
   [ $# -eq 1 ] && [ -f "$1" ] || fail "$where has not one menu entry in share/applications/"
   desktop=$1 id=$(basename "$1" .desktop)
@@ -50,7 +53,9 @@ menu() {
   grep -qx 'Categories=Game;.*' "$desktop" || fail "the menu entry from $where is not among the games"
   grep -qx "Icon=$id" "$desktop" || fail "the menu entry from $where is not named after its icon $id"
   launcher=$(sed -n 's/^Exec=//p' "$desktop")
-  [ -x "$prefix/$bindir/$launcher" ] || fail "the menu entry from $where starts $launcher, which is not beside the game"
+  [ "$top$launcher" = "$prefix/$bindir/oprychy-okno" ] && [ -x "$top$launcher" ] ||
+    fail "the menu entry from $where starts $launcher, not the launcher beside the game by its full path"
+  launcher=$(basename "$launcher")
   [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "$where has no scalable icon $id.svg"
   metainfo=$prefix/share/metainfo/$id.metainfo.xml
   [ -f "$metainfo" ] || fail "$where has no metainfo $id.metainfo.xml"
@@ -74,7 +79,7 @@ menu() {
       fail "the ${size}x$size icon from $where is not ${size}x$size"
   done
 }
-menu "$tmp/root" "$gamesdir" "cmake --install"
+menu "$tmp/root" "$gamesdir" "cmake --install" ""
 if command -v desktop-file-validate >/dev/null 2>&1; then
   complaints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $complaints"
   [ -z "$complaints" ] || fail "desktop-file-validate: $complaints"
@@ -95,9 +100,9 @@ releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGE
 # The machine the game is built for, by Debian's name and by RPM's, as the
 # table of machines has them.
 elf=$(LC_ALL=C readelf -h "$tmp/root/$gamesdir/oprychy" | sed -n 's/^ *Machine: *//p')
-set -- $(awk -v elf="$elf" '/^[a-z]/ && index(elf, $6) { print $1, $4; exit }' "$source/cmake/machines.txt")
-[ $# -eq 2 ] || fail "a game for a machine that cmake/machines.txt does not know: $elf"
-deb_arch=$1 rpm_arch=$2
+arches=$(awk -v elf="$elf" '/^[a-z]/ && index(elf, $6) { print $1, $4; exit }' "$source/cmake/machines.txt")
+deb_arch=${arches% *} rpm_arch=${arches#* }
+[ -n "$arches" ] || fail "a game for a machine that cmake/machines.txt does not know: $elf"
 # The newest C library version whose symbols the game uses.
 needs=$(LC_ALL=C readelf -V "$tmp/root/$gamesdir/oprychy" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' |
   sort -V | tail -n 1)
@@ -111,9 +116,17 @@ for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/doc/oprychy/ch
 done
 mkdir tgz/root
 tar xzf tgz/*.tar.gz -C tgz/root
-tgz_game=$(find tgz/root -path "*/$gamesdir/oprychy")
+tgz_game=$(find "$tmp/tgz/root" -path "*/$gamesdir/oprychy")
 plays "$tgz_game" "the tarball"
-menu "${tgz_game%/"$gamesdir"/oprychy}" "$gamesdir" "the tarball"
+# The tarball can be unpacked anywhere: its script writes the menu entry,
+# with the launcher's full path there, and the icons for the user.
+tgz_top=${tgz_game%/"$gamesdir"/oprychy}
+XDG_DATA_HOME=$tmp/tgz/home "$tgz_top/share/oprychy/dodaj-do-menu" >/dev/null || fail "dodaj-do-menu failed"
+menu "$tgz_top" "$gamesdir" "the tarball" "$tgz_top/"
+desktop=$(ls "$tmp/tgz/home/applications/"*.desktop)
+[ "$(sed -n 's/^Exec=//p' "$desktop")" = "$tgz_top/$gamesdir/oprychy-okno" ] ||
+  fail "dodaj-do-menu wrote $(grep '^Exec=' "$desktop"), not the launcher's full path in the tarball"
+[ -f "$tmp/tgz/home/icons/hicolor/scalable/apps/$(basename "$desktop" .desktop).svg" ] || fail "dodaj-do-menu put no icon"
 
 if command -v dpkg-deb >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >/dev/null
@@ -134,7 +147,8 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   dpkg --compare-versions "$libc" ge "$needs" || fail "the .deb asks for libc6 $libc, the game needs $needs"
   dpkg-deb -x "$deb" deb/root
   plays "deb/root/usr/$gamesdir/oprychy" "the .deb"
-  menu deb/root/usr "$gamesdir" "the .deb"
+  menu deb/root/usr "$gamesdir" "the .deb" deb/root
+  ! grep -q 'share/oprychy' deb.list || fail "the .deb carries the tarball's dodaj-do-menu"
   if command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with the .deb"
   else
@@ -148,10 +162,13 @@ if command -v rpmbuild >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G RPM -B "$tmp/rpm" >/dev/null
   rpm=$(ls rpm/*.rpm)
   rpm -qlp "$rpm" 2>/dev/null >rpm.list
-  for file in /usr/bin/oprychy /usr/share/man/man6/oprychy.6.gz /usr/share/doc/oprychy/changelog \
-    /usr/share/doc/oprychy/copyright; do
+  for file in /usr/bin/oprychy /usr/share/man/man6/oprychy.6.gz /usr/share/licenses/oprychy/copyright; do
     grep -qx "$file" rpm.list || fail "no $file in the RPM"
   done
+  # An RPM's changelog is in its header: no Debian changelog among its
+  # documents, nor the tarball's script.
+  ! grep -q '^/usr/share/doc/oprychy' rpm.list || fail "the RPM carries documents of Debian's: $(grep '^/usr/share/doc/' rpm.list)"
+  ! grep -q 'share/oprychy' rpm.list || fail "the RPM carries the tarball's dodaj-do-menu"
   ! grep -q '^/usr/games' rpm.list || fail "the RPM puts something into /usr/games"
   for dir in /usr /usr/bin /usr/share /usr/share/man /usr/share/man/man6 /usr/share/doc /usr/share/applications \
     /usr/share/metainfo /usr/share/icons /usr/share/icons/hicolor $(grep '^/usr/share/icons/hicolor/[^/]*/apps/' rpm.list |
@@ -169,14 +186,14 @@ if command -v rpmbuild >/dev/null 2>&1; then
   [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
     fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
   grep '^\* ' rpm.changelog | grep -v -q -F " $maintainer - " && fail "the RPM's changelog is not by $maintainer"
-  [ "$(rpm -qp --licensefiles "$rpm" 2>/dev/null)" = /usr/share/doc/oprychy/copyright ] ||
+  [ "$(rpm -qp --licensefiles "$rpm" 2>/dev/null)" = /usr/share/licenses/oprychy/copyright ] ||
     fail "the RPM does not mark the copyright as its licence"
   [ "$(rpm -qp --qf '%{PREFIXES}' "$rpm" 2>/dev/null)" = '(none)' ] || fail "the RPM is relocatable"
   [ "$(rpm -qp --qf '%{URL}' "$rpm" 2>/dev/null)" = "${url:-(none)}" ] || fail "the RPM's URL is not ${url:-none}"
   mkdir rpm/root
   (cd rpm/root && rpm2cpio "../../$rpm" | cpio -idm --quiet)
   plays rpm/root/usr/bin/oprychy "the RPM"
-  menu rpm/root/usr bin "the RPM"
+  menu rpm/root/usr bin "the RPM" rpm/root
   if command -v rpmlint >/dev/null 2>&1; then
     rpmlint "$rpm" >rpmlint.out 2>&1 || true
     if grep ': E: ' rpmlint.out | grep -v ': E: no-signature'; then
