@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,18 +36,35 @@ class PseudoTerminal : public testing::Test
     // passes the terminal on to it).
     virtual std::string program() { return gamePath(); }
     virtual std::string skipReason() { return {}; }
+    // How it is started: the command, the folder it starts in ("" for this
+    // one) and the PATH it has ("" for this one).
+    virtual std::vector<std::string> command(const std::string &path) { return {path}; }
+    virtual std::string folder() { return {}; }
+    virtual std::string path() { return {}; }
 
     void SetUp() override
     {
         if (newline() != "\n")
             GTEST_SKIP() << "a Windows game run under wine has no pseudo-terminal of its own";
-        const std::string path = program();
-        if (path.empty())
+        const std::string program = this->program();
+        if (program.empty())
             GTEST_SKIP() << skipReason();
+        const std::vector<std::string> words = command(program);
+        std::vector<char *> argv;
+        for (const auto &word : words)
+            argv.push_back(const_cast<char *>(word.c_str()));
+        argv.push_back(nullptr);
+        const std::string where = folder();
+        const std::string searched = path();
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         ASSERT_GE(pid_, 0) << "forkpty failed";
         if (pid_ == 0) {
-            ::execl(path.c_str(), "oprychy", static_cast<char *>(nullptr));
+            if (!where.empty() && ::chdir(where.c_str()) != 0)
+                ::_exit(126);
+            if (!searched.empty())
+                ::setenv("PATH", searched.c_str(), 1);
+            ::signal(SIGINT, SIG_DFL);
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
     }
@@ -82,6 +101,7 @@ class PseudoTerminal : public testing::Test
         ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
     }
     bool running() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // The exit status, or -1 when a signal ended it (signal_ says which).
     int exitStatus()
     {
         int status = 0;
@@ -92,11 +112,13 @@ class PseudoTerminal : public testing::Test
         if (done != pid_)
             return -1;
         pid_ = -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     pid_t pid_ = -1;
     int master_ = -1;
+    int signal_ = 0;
     std::string shown_;
 };
 
@@ -167,6 +189,123 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
     expected += "\r\n";
     EXPECT_EQ(screen(expected.size() + 1), expected);
     EXPECT_EQ(exitStatus(), status);
+}
+
+// The launcher, started as players and their desktops start it.
+class Launcher : public LauncherWindow
+{
+  protected:
+    void SetUp() override
+    {
+        // A folder of the player's own, with a program called oprychy in it
+        // that is not the game.
+        char name[] = "/tmp/oprychy-launcher-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        home_ = name;
+        const std::string impostor = home_ + "/oprychy";
+        FILE *f = std::fopen(impostor.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\necho 'not the game'\n", f);
+        std::fclose(f);
+        ::chmod(impostor.c_str(), 0755);
+        LauncherWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        LauncherWindow::TearDown();
+        if (!home_.empty())
+            std::system(("rm -rf '" + home_ + "'").c_str());
+    }
+    std::string folder() override { return home_; }
+    std::string home_;
+
+    // The first screen, then thug 1 and Ctrl-D: the game to its end.
+    void playsTheGame()
+    {
+        const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
+        std::string expected = onTerminal(firstScreen);
+        EXPECT_EQ(screen(expected.size()), expected);
+        type("1\n\x04");
+        expected +=
+            onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size())) +
+            closeWithEnter;
+        EXPECT_EQ(screen(expected.size()), expected);
+        ::usleep(200'000); // a player reads the end before he presses Enter
+        type("\n");
+        EXPECT_EQ(exitStatus(), 0);
+    }
+    // Everything the terminal has shown, once it shows `text`.
+    const std::string &screenUntil(const std::string &text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (shown_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            screen(shown_.size() + 1);
+        return shown_;
+    }
+};
+
+// Through a link of the player's own (~/bin/graj), from his own folder.
+class ThroughALink : public Launcher
+{
+    std::vector<std::string> command(const std::string &launcher) override
+    {
+        link_ = home_ + "/graj";
+        EXPECT_EQ(::symlink(launcher.c_str(), link_.c_str()), 0);
+        return {link_};
+    }
+    std::string link_;
+};
+TEST_F(ThroughALink, FindsTheGameBesideItsOwnFile)
+{
+    playsTheGame();
+}
+
+// "bash oprychy-okno", the shell finding it in PATH, from a folder that has
+// a program called oprychy.
+class ByNameInPath : public Launcher
+{
+    std::vector<std::string> command(const std::string &) override { return {"bash", "oprychy-okno"}; }
+    std::string path() override
+    {
+        const std::string launcher = OPRYCHY_LAUNCHER_PATH;
+        return launcher.substr(0, launcher.rfind('/')) + ":/usr/bin:/bin";
+    }
+};
+TEST_F(ByNameInPath, FindsTheGameNotTheCurrentFolders)
+{
+    playsTheGame();
+}
+
+// Keys typed ahead during the game are not the Enter that closes the window.
+TEST_F(Launcher, TypedAheadIsNotTheClosingEnter)
+{
+    const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
+    std::string expected = onTerminal(firstScreen);
+    EXPECT_EQ(screen(expected.size()), expected);
+    type("1\n\x04\n\n");
+    expected += onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size()));
+    const auto &shown = screenUntil(closeWithEnter);
+    EXPECT_NE(shown.find(closeWithEnter), std::string::npos) << shown;
+    ::usleep(300'000);
+    EXPECT_TRUE(running()) << "an Enter typed during the game closed the window";
+    type("\n");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+// Ctrl-C ends the game, not the window; after Enter the launcher ends by the
+// same signal, as the game did.
+TEST_F(Launcher, CtrlCEndsTheGameNotTheWindow)
+{
+    const std::string firstScreen = onTerminal(titleLine + turn(100, 1, 2, 3, 5));
+    EXPECT_EQ(screen(firstScreen.size()), firstScreen);
+    type("\x03");
+    const auto &shown = screenUntil(closeWithEnter);
+    EXPECT_NE(shown.find(closeWithEnter), std::string::npos) << shown;
+    ::usleep(300'000);
+    EXPECT_TRUE(running()) << "Ctrl-C closed the window with the game";
+    type("\n");
+    EXPECT_EQ(exitStatus(), -1);
+    EXPECT_EQ(signal_, SIGINT);
 }
 
 } // namespace
