@@ -18,7 +18,16 @@ endif()
 # changelog and the copyright where a distribution keeps them.
 install(TARGETS oprychy RUNTIME DESTINATION ${OPRYCHY_INSTALL_GAMESDIR})
 if(NOT WIN32)
-  install(FILES oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  # The manual page in English where man looks first, and in Polish where it
+  # looks in a Polish locale; each with the version and the date of the
+  # newest release.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest REGEX "^## [0-9]" LIMIT_COUNT 1)
+  string(REGEX REPLACE "^## [^ ]+ - ([0-9-]+).*" "\\1" DATE "${newest}")
+  set(VERSION ${PROJECT_VERSION})
+  configure_file(man/oprychy.6 ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 @ONLY)
+  configure_file(man/oprychy.pl.6 ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man6)
   # The changelogs as Debian and RPM read them, made from CHANGELOG.md.
   foreach(format debian rpm)
     execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md
@@ -101,7 +110,8 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_MAINTAINER}")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog.rpm)
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/oprychy/copyright")
 # The folders that the system owns are not the game's.
-set(system_dirs /usr/bin /usr/share/man /usr/share/man/man6 /usr/share/doc /usr/share/licenses /usr/share/applications
+set(system_dirs /usr/bin /usr/share/man /usr/share/man/man6 /usr/share/man/pl /usr/share/man/pl/man6 /usr/share/doc
+    /usr/share/licenses /usr/share/applications
     /usr/share/metainfo /usr/share/icons /usr/share/icons/hicolor /usr/share/icons/hicolor/scalable
     /usr/share/icons/hicolor/scalable/apps)
 foreach(size IN LISTS icon_sizes)

@@ -1,19 +1,33 @@
 #!/bin/sh
-# The manual page, in Polish with its letters, renders under man in a UTF-8
-# terminal without a single warning, has the sections of a games manual
-# page, and quotes the game's texts as the game writes them; mandoc's lint
-# finds nothing to warn of, where mandoc is installed.
+# A manual page of the game, English or Polish (with its letters): it renders
+# under man without a single warning, in a UTF-8 terminal and in the C
+# locale (where the Polish letters stand as plain ones), has the sections of
+# a games manual page in its language, and quotes the game's texts as the
+# game writes them; mandoc's lint finds nothing to warn of, where mandoc is
+# installed.
+#   manpage.sh PAGE en|pl
 command -v man >/dev/null 2>&1 || { echo "skipped: man is not installed"; exit 77; }
-page=$1
-export LC_ALL=C.UTF-8 MANWIDTH=80
-warnings=$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || { echo "man failed"; exit 1; }
-[ -z "$warnings" ] || { printf '%s\n' "$warnings"; exit 1; }
-text=$(man -E UTF-8 -l "$page" 2>/dev/null)
-for section in NAZWA SKŁADNIA OPIS ZASADY WEJŚCIE "KOD WYJŚCIA" PLIKI PRZYKŁAD "ZOBACZ TEŻ" AUTORZY BŁĘDY; do
+page=$1 language=$2
+export MANWIDTH=80
+for locale in C.UTF-8 C; do
+  warnings=$(LC_ALL=$locale man --warnings -l "$page" 2>&1 >/dev/null) || { echo "man failed in $locale"; exit 1; }
+  [ -z "$warnings" ] || { echo "in $locale:"; printf '%s\n' "$warnings"; exit 1; }
+done
+text=$(LC_ALL=C.UTF-8 man -E UTF-8 -l "$page" 2>/dev/null)
+if [ "$language" = pl ]; then
+  sections='NAZWA SKŁADNIA OPIS ZASADY WEJŚCIE KOD_WYJŚCIA PLIKI PRZYKŁAD ZOBACZ_TEŻ AUTORZY BŁĘDY'
+  words='Stoi przed tobą trzech oprychów.'
+else
+  sections='NAME SYNOPSIS DESCRIPTION RULES INPUT EXIT_STATUS FILES EXAMPLE SEE_ALSO AUTHORS BUGS'
+  words='Three thugs stand before you.'
+fi
+for section in $sections; do
+  section=$(echo "$section" | tr _ ' ')
   printf '%s\n' "$text" | grep -q "^$section\$" || { echo "no section $section"; exit 1; }
 done
-for words in 'Stoi przed tobą trzech oprychów.' 'Wpisz numer oprycha aby z nim walczyc.' 'Padles. Koniec gry.' \
-  'Znalazles apteczke!' 'Jestes glupi, albo slepy. Nie ma takiego oprycha!' 'oprychy-okno'; do
+for words in "$words" 'Wpisz numer oprycha aby z nim walczyc.' 'Padles. Koniec gry.' \
+  'Znalazles apteczke!' 'Jestes glupi, albo slepy. Nie ma takiego oprycha!' \
+  'oprychy: nie mozna czytac standardowego wejscia.' 'oprychy-okno' 'SIGPIPE'; do
   printf '%s\n' "$text" | tr -s ' \n' '  ' | grep -q -F "$words" || { echo "the page does not say: $words"; exit 1; }
 done
 if command -v mandoc >/dev/null 2>&1; then

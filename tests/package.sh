@@ -2,7 +2,9 @@
 # Installs the game from the build folder given and packs it: the game and
 # the launcher of its menu entry go into games/ (in the RPM into /usr/bin,
 # where Fedora and openSUSE keep games), the manual page into
-# share/man/man6/, the changelog and the copyright into share/doc/oprychy/,
+# share/man/man6/ (English) and share/man/pl/man6/ (Polish), the changelog
+# and the copyright into share/doc/oprychy/ (the RPM's licence into
+# share/licenses/oprychy/),
 # the menu entry, its icons and the software centre's metainfo where the
 # desktops look for them, in the tarball, the .deb and the RPM alike.  The
 # menu entry must pass desktop-file-validate and the metainfo appstreamcli
@@ -31,7 +33,11 @@ case $gamesdir in /*) fail "this test installs under a prefix, not into $gamesdi
 
 cmake --install "$build" --prefix "$tmp/root" >/dev/null
 [ -x "$tmp/root/$gamesdir/oprychy" ] || fail "cmake --install put no game into $gamesdir/"
-[ -f "$tmp/root/share/man/man6/oprychy.6" ] || fail "cmake --install put no manual page into share/man/man6/"
+for page in man6/oprychy.6 pl/man6/oprychy.6; do
+  [ -f "$tmp/root/share/man/$page" ] || fail "cmake --install put no manual page into share/man/$page"
+done
+grep -q '^\.SH NAME' "$tmp/root/share/man/man6/oprychy.6" || fail "the manual page in man6 is not in English"
+grep -q '^\.SH NAZWA' "$tmp/root/share/man/pl/man6/oprychy.6" || fail "the manual page in pl/man6 is not in Polish"
 [ -f "$tmp/root/share/doc/oprychy/changelog" ] || fail "cmake --install put no changelog into share/doc/oprychy/"
 grep -q '^oprychy (1\.0\.0) ' "$tmp/root/share/doc/oprychy/changelog" || fail "the changelog has no entry for 1.0.0"
 grep -q 'No licence has been granted' "$tmp/root/share/doc/oprychy/copyright" ||
@@ -61,8 +67,9 @@ menu() {
   [ -f "$metainfo" ] || fail "$where has no metainfo $id.metainfo.xml"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo from $where does not launch the menu entry $id.desktop"
-  [ -f "$prefix/share/man/man6/$launcher.6" ] || [ -f "$prefix/share/man/man6/$launcher.6.gz" ] ||
-    fail "$where has no manual page for $launcher"
+  for pages in "$prefix/share/man/man6" "$prefix/share/man/pl/man6"; do
+    [ -f "$pages/$launcher.6" ] || [ -f "$pages/$launcher.6.gz" ] || fail "$where has no manual page for $launcher in $pages"
+  done
   if grep -q '^OPRYCHY_RSVG_CONVERT:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"; then
     echo "no rsvg-convert in this build: no PNG icons from $where to check"
     return
@@ -111,7 +118,8 @@ needs=$(LC_ALL=C readelf -V "$tmp/root/$gamesdir/oprychy" | grep -o 'Name: GLIBC
 cd "$tmp"
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf tgz/*.tar.gz >tgz.list
-for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/doc/oprychy/changelog /share/doc/oprychy/copyright; do
+for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/man/pl/man6/oprychy.6 /share/doc/oprychy/changelog \
+  /share/doc/oprychy/copyright; do
   grep -q "$file\$" tgz.list || fail "no $file in the tarball"
 done
 mkdir tgz/root
@@ -132,7 +140,8 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >/dev/null
   deb=$(ls deb/*.deb)
   dpkg-deb -c "$deb" >deb.list
-  for file in "usr/$gamesdir/oprychy" usr/share/man/man6/oprychy.6.gz usr/share/doc/oprychy/changelog.gz \
+  for file in "usr/$gamesdir/oprychy" usr/share/man/man6/oprychy.6.gz usr/share/man/pl/man6/oprychy.6.gz \
+    usr/share/doc/oprychy/changelog.gz \
     usr/share/doc/oprychy/copyright; do
     grep -q " \./$file\$" deb.list || fail "no /$file in the .deb"
   done
@@ -162,7 +171,8 @@ if command -v rpmbuild >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G RPM -B "$tmp/rpm" >/dev/null
   rpm=$(ls rpm/*.rpm)
   rpm -qlp "$rpm" 2>/dev/null >rpm.list
-  for file in /usr/bin/oprychy /usr/share/man/man6/oprychy.6.gz /usr/share/licenses/oprychy/copyright; do
+  for file in /usr/bin/oprychy /usr/share/man/man6/oprychy.6.gz /usr/share/man/pl/man6/oprychy.6.gz \
+    /usr/share/licenses/oprychy/copyright; do
     grep -qx "$file" rpm.list || fail "no $file in the RPM"
   done
   # An RPM's changelog is in its header: no Debian changelog among its
@@ -170,7 +180,8 @@ if command -v rpmbuild >/dev/null 2>&1; then
   ! grep -q '^/usr/share/doc/oprychy' rpm.list || fail "the RPM carries documents of Debian's: $(grep '^/usr/share/doc/' rpm.list)"
   ! grep -q 'share/oprychy' rpm.list || fail "the RPM carries the tarball's dodaj-do-menu"
   ! grep -q '^/usr/games' rpm.list || fail "the RPM puts something into /usr/games"
-  for dir in /usr /usr/bin /usr/share /usr/share/man /usr/share/man/man6 /usr/share/doc /usr/share/applications \
+  for dir in /usr /usr/bin /usr/share /usr/share/man /usr/share/man/man6 /usr/share/man/pl /usr/share/man/pl/man6 \
+    /usr/share/doc /usr/share/licenses /usr/share/applications \
     /usr/share/metainfo /usr/share/icons /usr/share/icons/hicolor $(grep '^/usr/share/icons/hicolor/[^/]*/apps/' rpm.list |
       sed 's|/apps/.*||; p; s|$|/apps|' | sort -u); do
     ! grep -qx "$dir" rpm.list || fail "the RPM owns $dir, which is the system's"
