@@ -4,7 +4,7 @@
 #   in a browser build: the page's folder as a zip.
 set(CPACK_PACKAGE_NAME oprychy)
 set(CPACK_PACKAGE_VENDOR oprychy)
-set(CPACK_PACKAGE_CONTACT ${OPRYCHY_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT ${OPRYCHY_PACKAGE_MAINTAINER})
 
 if(EMSCRIPTEN)
   # The page's folder is all there is (web/CMakeLists.txt).
@@ -32,7 +32,7 @@ if(NOT WIN32)
   foreach(format debian rpm)
     execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md
                             -DOUT=${PROJECT_BINARY_DIR}/changelog.${format} -DFORMAT=${format} -DPACKAGE=oprychy
-                            "-DMAINTAINER=${OPRYCHY_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
+                            "-DMAINTAINER=${OPRYCHY_PACKAGE_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
                     COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -80,12 +80,10 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${OPRYCHY_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${OPRYCHY_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-if(OPRYCHY_URL)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${OPRYCHY_URL})
-  set(CPACK_RPM_PACKAGE_URL ${OPRYCHY_URL})
-endif()
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${OPRYCHY_HOMEPAGE})
+set(CPACK_RPM_PACKAGE_URL ${OPRYCHY_HOMEPAGE})
 # The C library that the game needs, as dpkg-shlibdeps finds it where the
 # game is built: done at packing time (package-config.cmake), for a cross
 # build in the cross compiler's C library, and through OPRYCHY_PACK_RUNNER
@@ -106,7 +104,7 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # the name of a licence.
 set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-not-licensed")
 set(CPACK_PACKAGE_RELOCATABLE OFF) # an RPM that installs where it says
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_MAINTAINER}")
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_PACKAGE_MAINTAINER}")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog.rpm)
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/oprychy/copyright")
 # The folders that the system owns are not the game's.

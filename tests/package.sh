@@ -94,8 +94,11 @@ else
   echo "no desktop-file-validate here: the menu entry is not checked by it"
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
+  # (An AppStream older than 1.0, Debian 12's, does not know the developer's
+  # tag, which 1.0 asks for in place of developer_name, and says so.)
   complaints=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli: $complaints"
-  ! printf '%s\n' "$complaints" | grep -q '^[EWI]:' || fail "appstreamcli: $complaints"
+  ! printf '%s\n' "$complaints" | grep '^[EWI]:' | grep -v -q ': unknown-tag developer$' ||
+    fail "appstreamcli: $complaints"
 else
   echo "no appstreamcli here: the metainfo is not checked by it"
 fi
@@ -148,7 +151,7 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the .deb is not in section games"
   dpkg-deb -f "$deb" Maintainer | grep -q . || fail "the .deb names no maintainer"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$deb_arch" ] || fail "the .deb is not for $deb_arch"
-  [ "$(dpkg-deb -f "$deb" Homepage)" = "$(sed -n 's/^OPRYCHY_URL:[A-Z]*=//p' "$build/CMakeCache.txt")" ] ||
+  [ "$(dpkg-deb -f "$deb" Homepage)" = "$(sed -n 's/^OPRYCHY_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")" ] ||
     fail "the .deb's home page is not the game's"
   depends=$(dpkg-deb -f "$deb" Depends)
   libc=$(printf '%s\n' "$depends" | sed -n 's/.*\blibc6 (>= \([0-9.]*\)).*/\1/p')
@@ -190,8 +193,8 @@ if command -v rpmbuild >/dev/null 2>&1; then
   # What a reviewer reads: the changelog of CHANGELOG.md, newest first, by
   # the maintainer; the copyright marked as the licence; the home page when
   # there is one; and a package that installs where it says.
-  maintainer=$(sed -n 's/^OPRYCHY_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
-  url=$(sed -n 's/^OPRYCHY_URL:[A-Z]*=//p' "$build/CMakeCache.txt")
+  maintainer=$(sed -n 's/^OPRYCHY_PACKAGE_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  url=$(sed -n 's/^OPRYCHY_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
   versions=$(printf '%s\n' "$releases" | sed 's/ .*/-1/')
   rpm -qp --changelog "$rpm" 2>/dev/null >rpm.changelog
   [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
