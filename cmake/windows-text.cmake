@@ -3,7 +3,7 @@
 # is the game's version.
 #   cmake -DIN=FILE -DOUT=FILE -DVERSION=X.Y.Z -P windows-text.cmake
 file(READ ${IN} text)
-string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
+string(CONFIGURE "${text}" text @ONLY)
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
 string(ASCII 239 187 191 utf8_mark)
