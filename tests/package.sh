@@ -39,7 +39,9 @@ done
 grep -q '^\.SH NAME' "$tmp/root/share/man/man6/oprychy.6" || fail "the manual page in man6 is not in English"
 grep -q '^\.SH NAZWA' "$tmp/root/share/man/pl/man6/oprychy.6" || fail "the manual page in pl/man6 is not in Polish"
 [ -f "$tmp/root/share/doc/oprychy/changelog" ] || fail "cmake --install put no changelog into share/doc/oprychy/"
-grep -q '^oprychy (1\.0\.0) ' "$tmp/root/share/doc/oprychy/changelog" || fail "the changelog has no entry for 1.0.0"
+# (The version as the build has it from project().)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+grep -q -F "oprychy ($version) " "$tmp/root/share/doc/oprychy/changelog" || fail "the changelog has no entry for $version"
 grep -q 'No licence has been granted' "$tmp/root/share/doc/oprychy/copyright" ||
   fail "the copyright file does not say that no licence has been granted"
 plays "$tmp/root/$gamesdir/oprychy" "cmake --install"

@@ -76,9 +76,9 @@ kept.sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 const build = createHash('sha256').update(JSON.stringify(kept)).digest('hex').slice(0, 16);
 const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
   .replace('@BUILD@', build)
-  .replace('@KEPT@', JSON.stringify(kept))
-  .replace('@PLAIN@', JSON.stringify(named['oprychy.wasm']))
-  .replace('@PACKED@', JSON.stringify(named['oprychy.wasm.gz']));
+  .replace('[/* @KEPT@ */]', JSON.stringify(kept))
+  .replace("'@PLAIN@'", JSON.stringify(named['oprychy.wasm']))
+  .replace("'@PACKED@'", JSON.stringify(named['oprychy.wasm.gz']));
 writeFileSync(join(site, 'sw.js'), worker);
 
 // Nothing else in the folder.

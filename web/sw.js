@@ -8,8 +8,8 @@ const cacheName = `oprychy ${folder} @BUILD@`;
 // Every file of the site with its digest, as the build wrote them.  The
 // page takes the gzipped game where the browser can unpack it, and the
 // plain one where it cannot: only that one is kept.
-const unused = typeof DecompressionStream === 'function' ? @PLAIN@ : @PACKED@;
-const files = @KEPT@.filter(([file]) => file !== unused);
+const unused = typeof DecompressionStream === 'function' ? '@PLAIN@' : '@PACKED@';
+const files = [/* @KEPT@ */].filter(([file]) => file !== unused);
 
 // A file is kept only when its bytes are the build's.  The copy that the
 // page has just been given comes first, from the browser's own cache: the

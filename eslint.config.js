@@ -1,0 +1,40 @@
+// ESLint for the page's scripts, their tests and the benchmark: `npm run lint`.
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+  { ignores: ['build*/**', 'node_modules/**'] },
+  js.configs.recommended,
+  {
+    // The page: modules and one classic script in a browser.
+    files: ['web/*.js'],
+    languageOptions: { globals: { ...globals.browser } },
+  },
+  {
+    files: ['web/guard.js'],
+    languageOptions: { sourceType: 'script' },
+  },
+  {
+    files: ['web/sw.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.serviceworker } },
+  },
+  {
+    // Emscripten's library of the game's streams, in the glue's own scope.
+    files: ['web/streams.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: { mergeInto: 'readonly', LibraryManager: 'readonly', Module: 'readonly', HEAPU8: 'readonly',
+                 HEAPU32: 'readonly', Asyncify: 'readonly' },
+    },
+  },
+  {
+    // What runs under Node: the build's scripts, the tests, the benchmark.
+    files: ['web/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs', 'eslint.config.js'],
+    languageOptions: { globals: { ...globals.node } },
+  },
+  {
+    // The tests' and the benchmark's functions that run in the page.
+    files: ['tests/web/*.mjs', 'bench/*.mjs'],
+    languageOptions: { globals: { ...globals.browser, oprychy: 'readonly', noteStatus: 'readonly' } },
+  },
+];
