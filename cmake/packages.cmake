@@ -104,7 +104,13 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # the name of a licence.
 set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-not-licensed")
 set(CPACK_PACKAGE_RELOCATABLE OFF) # an RPM that installs where it says
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_PACKAGE_MAINTAINER}")
+# The same bytes from two builds of one tree (SOURCE_DATE_EPOCH, which
+# dist/make sets from the last commit): the build's time and host, and the
+# files' times, are that date's, not the packing's.
+string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_PACKAGE_MAINTAINER}\n"
+       "%define _buildhost reproducible\n"
+       "%define use_source_date_epoch_as_buildtime 1\n"
+       "%define clamp_mtime_to_source_date_epoch 1")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog.rpm)
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/oprychy/copyright")
 # The folders that the system owns are not the game's.

@@ -3,7 +3,8 @@
 # folder that holds someone's files, Ctrl-C while the games are built in the
 # Debian root, a check that fails.  Nothing that dist/make did not make may
 # go, nothing may stay mounted or running, and a failed release has no
-# SHA256SUMS.  Run as root, after a dist/make that made the Debian roots
+# SHA256SUMS.  And two builds of one commit, in two folders, are the same
+# bytes.  Run as root, after a dist/make that made the Debian roots
 # (.ci/run does so); takes a few minutes.
 #   bash tests/dist.sh
 set -euo pipefail
@@ -109,6 +110,33 @@ if [ ${#problems[@]} -eq 0 ]; then
   ok "a failing check: said, status 1, nothing in place, no SHA256SUMS"
 else
   bad "a failing check: ${problems[*]} ($(tail -n 5 "$scratch/failed.log"))"
+fi
+
+# --- Two builds of one commit in two folders (the release that dist/make
+# made before this test, and the packages of the failed run above) give the
+# same bytes for every file; where one differs, diffoscope says how.
+version=$(sed -n 's/^project(oprychy VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+release=$root/build-dist/$version
+if [ ! -f "$release/SHA256SUMS" ] || [ -z "$made" ]; then
+  bad "two builds compared: no release in $release from an earlier dist/make, or no second build"
+else
+  differ=()
+  compared=0
+  for file in "$made"/oprychy*; do
+    name=$(basename "$file")
+    compared=$((compared + 1))
+    if ! cmp -s "$file" "$release/$name"; then
+      differ+=("$name")
+      if command -v diffoscope >/dev/null; then
+        diffoscope --text - "$release/$name" "$file" | head -n 40 || true
+      fi
+    fi
+  done
+  if [ ${#differ[@]} -eq 0 ] && [ "$compared" -ge 14 ]; then
+    ok "two builds of one commit in two folders: the same bytes in all $compared files"
+  else
+    bad "two builds of one commit differ in ${differ[*]:-nothing, but only $compared files were compared}"
+  fi
 fi
 
 echo "$passed passed, $failed failed"

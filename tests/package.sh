@@ -112,7 +112,8 @@ releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGE
 # The machine the game is built for, by Debian's name and by RPM's, as the
 # table of machines has them.
 elf=$(LC_ALL=C readelf -h "$tmp/root/$gamesdir/oprychy" | sed -n 's/^ *Machine: *//p')
-arches=$(awk -v elf="$elf" '/^[a-z]/ && index(elf, $6) { print $1, $4; exit }' "$source/cmake/machines.txt")
+arches=$(cmake "-DCOLUMNS=name;rpm;elf" -P "$source/cmake/machines.cmake" |
+  awk -F '\t' -v elf="$elf" 'index(elf, $3) { print $1, $2; exit }')
 deb_arch=${arches% *} rpm_arch=${arches#* }
 [ -n "$arches" ] || fail "a game for a machine that cmake/machines.txt does not know: $elf"
 # The newest C library version whose symbols the game uses.

@@ -185,7 +185,11 @@ describe('a browser without the newer interfaces', () => {
       server.reset();
       const { page, context, thrown } = await open(server.home, { init });
       await settled(driven(page));
-      const asked = server.asked();
+      // What the page asked for before it registered its worker (which runs
+      // with the browser's own interfaces, not the ones taken away here).
+      const worker = server.log.indexOf('sw.js');
+      const asked = {};
+      for (const name of worker < 0 ? server.log : server.log.slice(0, worker)) asked[name] = (asked[name] ?? 0) + 1;
       assert.deepEqual(await playAgainstNative(driven(page), lines('1', '2', '3', '1', '2', '3', '1'), native), []);
       assert.deepEqual(thrown, []);
       // Only the game that this browser plays is fetched, once.
