@@ -71,8 +71,7 @@ digest['./'] = integrity(Buffer.from(html));
 // The service worker: the files it keeps, each with its digest.  The plain
 // game and the gzipped one are both listed; the worker keeps the one that
 // its browser plays.
-const kept = Object.entries(digest).map(([name, sri]) => [name, sri]);
-kept.sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+const kept = Object.entries(digest).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 const build = createHash('sha256').update(JSON.stringify(kept)).digest('hex').slice(0, 16);
 const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
   .replace('@BUILD@', build)

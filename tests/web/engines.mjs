@@ -13,7 +13,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import {
-  ctrlD, findProgram, key, line, lines, longest, playAgainstNative, playNative, serve, settled, transcriptText,
+  ctrlD, findProgram, key, line, lines, longest, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
 } from './harness.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
@@ -124,7 +124,7 @@ if (!(engine in browsers)) {
   console.error(`engines.mjs: no engine ${engine}: firefox or webkit`);
   process.exit(2);
 }
-const onSite = (pattern) => readdirSync(site).find((name) => pattern.test(name));
+const files = siteFiles(site);
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 
 let browser;
@@ -208,7 +208,7 @@ describe(`a first visit in ${engine}`, () => {
             caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, 15000);
         await new Promise((resolve) => setTimeout(resolve, 500));
         const asked = host.asked();
-        for (const name of [onSite(/^oprychy\.[0-9a-f]+\.wasm\.gz$/), onSite(/^analysis\.[0-9a-f]+\.txt$/)])
+        for (const name of [files.packed.url, files.analysis.url])
           assert.equal(asked[name], 1, `${name}: ${JSON.stringify(asked)}`);
         const twice = Object.keys(asked).filter((name) => asked[name] > 1);
         if (engine === 'firefox') assert.deepEqual(twice, [], JSON.stringify(asked));

@@ -29,7 +29,7 @@ const types = {
 // puts a fault in: a request whose file name passes `test` gets what
 // `reply(request, response, count)` writes instead (count: how many times
 // that file was asked for, this one included), until `answer(null)`.
-export async function serve(root, { folder = '/', validators = true, latency = 0 } = {}) {
+export async function serve(root, { folder = '/', validators = true } = {}) {
   const server = {
     root,
     sent: { bytes: 0, responses: 0 },
@@ -55,7 +55,6 @@ export async function serve(root, { folder = '/', validators = true, latency = 0
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const name = path.startsWith(folder) ? normalize(path.slice(folder.length) || '.') : null;
     ++server.sent.responses;
-    if (latency) await new Promise((resolve) => setTimeout(resolve, latency));
     if (name !== null && !name.startsWith('..')) server.log.push(name === '.' ? '' : name);
     const file = name !== null && !name.startsWith('..') ? join(server.root, name === '.' ? 'index.html' : name) : null;
     const fault = server.fault;
@@ -182,19 +181,27 @@ export const transcriptText = (page) =>
 // Plays the steps on a page that shows a new game, to its end; what differs
 // from the native game on the same bytes: standard output (its length and
 // digest), standard error, the exit status and the transcript.
-export async function playAgainstNative(page, steps, native) {
+// Plays the steps to the end of the game: each given `actor` (the page
+// itself unless told), each sent line noted where standard output stood.
+// Gives the bytes sent and the echoes, as transcriptOf takes them.
+export async function playSteps(page, steps, actor = page) {
   const echoes = [];
   let input = '';
   await settled(page);
   for (const step of steps) {
     if ((await page.evaluate(() => document.body.dataset.state)) === 'over') break;
     const offset = await page.evaluate(() => window.oprychy.stdoutLength);
-    await step.do(page);
+    await step.do(actor);
     echoes.push({ offset, echo: step.sends });
     input += step.sends;
     await settled(page);
   }
   await settled(page, ['over']);
+  return { input, echoes };
+}
+
+export async function playAgainstNative(page, steps, native) {
+  const { input, echoes } = await playSteps(page, steps);
   const got = await page.evaluate(() => ({
     length: window.oprychy.stdoutLength,
     digest: window.oprychy.stdoutDigest(),

@@ -22,7 +22,10 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } 
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromiumArgs, chromiumPath as findChromium, digestOf, playNative as playNativeGame, serve, transcriptOf } from './harness.mjs';
+import {
+  chromiumArgs, chromiumPath as findChromium, digestOf, driven, longest, playNative as playNativeGame, playSteps, serve,
+  transcriptOf, transcriptText as pageTranscript,
+} from './harness.mjs';
 
 const [site, native, outDir] = process.argv.slice(2);
 const skip = (why) => {
@@ -118,7 +121,6 @@ const typedOnPhone = (text) => ({
 
 // --- The games: worked games typed line by line, and the hard cases.
 
-const longest = ['2', '2', '1', '1', '3', '1', '1', '1', '1', '3', '3', '3', '2'];
 const games = [
   { name: 'first screen, then no number', steps: [line('abc')] },
   { name: 'thug 1 three times, medkit, then Ctrl-D', steps: [...lines('1', '1', '1'), ctrlD] },
@@ -197,31 +199,13 @@ const workerReady = (page) =>
       Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 10000, false))]))
     .then((ready) => ready || fail('no service worker takes charge of the page within ten seconds'));
 
-// The transcript as the player reads it: the game's text and the echoed
-// lines, without the words that only a screen reader hears.
-const transcriptText = (page) =>
-  page.evaluate(() => {
-    const copy = document.getElementById('transcript').cloneNode(true);
-    for (const hidden of copy.querySelectorAll('.sr-only, .cut')) hidden.remove();
-    return copy.textContent;
-  });
+const transcriptText = (page) => pageTranscript(driven(page));
 
 const playNative = (input) => playNativeGame(native, input);
 
 // Plays the steps on a page that is showing a new game, then checks it.
 async function play(page, game) {
-  const echoes = [];
-  let input = '';
-  await settled(page);
-  for (const step of game.steps) {
-    if ((await state(page)) === 'over') break;
-    const offset = await page.evaluate(() => oprychy.stdoutLength ?? oprychy.stdout.length);
-    await step.do(page);
-    echoes.push({ offset, echo: step.sends });
-    input += step.sends;
-    await settled(page);
-  }
-  await settled(page, ['over']);
+  const { input, echoes } = await playSteps(driven(page), game.steps, page);
   // What the page kept of the game's output: the count and the digest of
   // standard output (a flood is megabytes), standard error whole.
   const got = await page.evaluate(() => ({

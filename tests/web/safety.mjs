@@ -11,7 +11,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import {
-  chromiumArgs, chromiumPath, driven, key, lines, playAgainstNative, playNative, serve, settled, transcriptText,
+  chromiumArgs, chromiumPath, driven, key, lines, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
 } from './harness.mjs';
 
 const [site, native] = process.argv.slice(2);
@@ -27,11 +27,8 @@ if (!executablePath || !chromium) {
   process.exit(77);
 }
 
-// The site's files by what they are, whatever the build named them.
-const onSite = (pattern) => readdirSync(site).find((name) => pattern.test(name));
-const packed = onSite(/^oprychy\.([0-9a-f]+\.)?wasm\.gz$/);
-const plain = onSite(/^oprychy\.([0-9a-f]+\.)?wasm$/);
-const pageScript = onSite(/^page\.([0-9a-f]+\.)?js$/);
+// The site's files by what they are, as the build named them.
+const { packed: { url: packed }, wasm: { url: plain }, page: { url: pageScript } } = siteFiles(site);
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 const maintenance = (request, response) =>
   response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');
