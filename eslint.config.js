@@ -1,4 +1,4 @@
-// ESLint for the page's scripts, their tests and the benchmark: `npm run lint`.
+// ESLint for the page's scripts, the build's, their tests and the benchmark: `npm run lint`.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -29,7 +29,7 @@ export default [
   },
   {
     // What runs under Node: the build's scripts, the tests, the benchmark.
-    files: ['web/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs', 'eslint.config.js'],
+    files: ['web/*.mjs', 'cmake/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs', 'eslint.config.js'],
     languageOptions: { globals: { ...globals.node } },
   },
   {

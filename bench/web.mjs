@@ -8,8 +8,8 @@
 //   - a pasted megabyte of "4 " (wrong numbers): the time until its prompt
 //     is back, and the longest task of the page while it plays;
 //   - the page's JavaScript heap after three such floods in three games.
-// Run by hand on a built site (emcmake cmake -S . -B build-web && cmake
-// --build build-web, then node bench/web.mjs build-web/site); needs chromium
+// Run by hand on a built site (cmake --preset web && cmake --build --preset
+// web, then node bench/web.mjs build-web/site); needs chromium
 // and playwright-core (npm ci).  The figures go to standard output as a
 // table; exits 1 if a figure misses its bar.
 import { existsSync, readdirSync, statSync } from 'node:fs';

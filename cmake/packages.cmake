@@ -29,15 +29,11 @@ if(NOT WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man6)
   # The changelogs as Debian and RPM read them, made from CHANGELOG.md.
-  foreach(format debian rpm)
-    execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md
-                            -DOUT=${PROJECT_BINARY_DIR}/changelog.${format} -DFORMAT=${format} -DPACKAGE=oprychy
-                            "-DMAINTAINER=${OPRYCHY_PACKAGE_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
-                    COMMAND_ERROR_IS_FATAL ANY)
-  endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake)
-  install(FILES ${PROJECT_BINARY_DIR}/changelog.debian DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
+  oprychy_changelog(debian debian_changelog)
+  oprychy_changelog(rpm rpm_changelog)
+  if(debian_changelog)
+    install(FILES ${debian_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
+  endif()
   install(FILES COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 endif()
 
@@ -111,7 +107,9 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_PACKAGE_MAI
        "%define _buildhost reproducible\n"
        "%define use_source_date_epoch_as_buildtime 1\n"
        "%define clamp_mtime_to_source_date_epoch 1")
-set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog.rpm)
+if(rpm_changelog)
+  set(CPACK_RPM_CHANGELOG_FILE ${rpm_changelog})
+endif()
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/oprychy/copyright")
 # The folders that the system owns are not the game's.
 set(system_dirs /usr/bin /usr/share/man /usr/share/man/man6 /usr/share/man/pl /usr/share/man/pl/man6 /usr/share/doc
