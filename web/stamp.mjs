@@ -25,8 +25,12 @@ const stamped = {
   'oprychy.wasm': 'wasm',
   'oprychy.wasm.gz': 'packed',
   'analysis.txt': 'analysis',
+  'page.js.map': 'map',
   'page.js': 'page',
 };
+// For whoever reads the page's code in a browser's tools, and not kept for
+// play without the network.
+const unkept = new Set(['page.js.map']);
 // Kept under their names: the address of the page, its manifest and the
 // icons that the manifest and the systems ask for by name.
 const plain = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
@@ -41,6 +45,7 @@ for (const name of [...Object.keys(stamped), ...plain]) {
     let source = bytes.toString('utf8');
     for (const [before, after] of Object.entries(named))
       for (const quote of [`'`, '"']) source = source.replaceAll(`${quote}./${before}${quote}`, `${quote}./${after}${quote}`);
+    source = source.replace(/(\n\/\/# sourceMappingURL=)(\S+)\n?$/, (whole, comment, map) => `${comment}${named[map] ?? map}\n`);
     bytes = Buffer.from(source);
   }
   let onSite = name;
@@ -71,7 +76,8 @@ digest['./'] = integrity(Buffer.from(html));
 // The service worker: the files it keeps, each with its digest.  The plain
 // game and the gzipped one are both listed; the worker keeps the one that
 // its browser plays.
-const kept = Object.entries(digest).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+const kept = Object.entries(digest).filter(([name]) => !unkept.has(Object.keys(named).find((plain) => named[plain] === name)))
+  .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 const build = createHash('sha256').update(JSON.stringify(kept)).digest('hex').slice(0, 16);
 const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
   .replace('@BUILD@', build)

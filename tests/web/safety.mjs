@@ -1,6 +1,6 @@
 // The page that cannot get stuck, in headless Chromium: a crafted link, a
 // host that answers wrongly (a maintenance page for the game, a script
-// missing), a browser without the newer interfaces, a first visit from a
+// missing), a game that cannot be had, a browser without the newer interfaces, a first visit from a
 // host that sends no validators, and the page's security policy through a
 // whole game, its analysis, a share and a replay.  Every game is checked
 // against the native game.
@@ -86,7 +86,7 @@ describe('a crafted link', () => {
       const { page, context, thrown } = await open(server.home + fragment);
       await settled(driven(page)).catch(() => {});
       assert.equal(await state(page), 'waiting');
-      assert.match(await page.locator('#update').textContent(), /nie niesie poprawnych ruchów/);
+      assert.match(await page.locator('#link-notice').textContent(), /nie niesie poprawnych ruchów/);
       assert.equal(await page.locator('#replay').isVisible(), false);
       assert.equal(await transcriptText(driven(page)), firstScreen);
       assert.deepEqual(thrown, []);
@@ -163,6 +163,50 @@ describe('a host that answers wrongly', () => {
       await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
       await settled(driven(page)).catch(() => {});
       assert.equal(await state(page), 'waiting');
+      await context.close();
+    });
+  }
+});
+
+// The game cannot be had: fetching it fails, the server has no such file,
+// it is no program, the browser has no WebAssembly.  The status says so and
+// offers to try again; nothing on the page throws; no "Gra trwa"; and once
+// the host is mended, trying again plays.
+describe('the game cannot be had', () => {
+  for (const fault of [
+    { name: 'the request for the game fails', says: 'pobrać', route: (route) => route.abort() },
+    { name: 'the server has no game', says: 'nie ma pliku gry', never: 'połączenie',
+      route: (route) => route.fulfill({ status: 404, body: 'nie ma' }) },
+    { name: 'the game is not the build\'s', says: 'zły plik', route: (route) => route.fulfill({ status: 200, body: 'to nie gra' }) },
+    { name: 'no WebAssembly in this browser', says: 'WebAssembly', init: () => delete globalThis.WebAssembly },
+  ]) {
+    test(`${fault.name}: said, with a way to try again`, async () => {
+      const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
+      const page = await context.newPage();
+      const thrown = [];
+      page.on('pageerror', (error) => thrown.push(error.message));
+      const said = [];
+      await page.exposeFunction('noteStatus', (text) => said.push(text));
+      await page.addInitScript(() =>
+        addEventListener('DOMContentLoaded', () =>
+          new MutationObserver(() => noteStatus(document.getElementById('status').textContent)).observe(
+            document.getElementById('status'), { childList: true, characterData: true, subtree: true })));
+      if (fault.route) await page.route('**/oprychy.*wasm*', fault.route);
+      if (fault.init) await page.addInitScript(fault.init);
+      await page.goto(server.home);
+      await settled(driven(page), ['failed', 'waiting', 'over']).catch(() => {});
+      const status = await page.locator('#status').textContent();
+      assert.equal(await state(page), 'failed');
+      assert.ok(status.includes(fault.says) && !(fault.never && status.includes(fault.never)), status);
+      assert.equal(said.some((text) => text.includes('Gra trwa')), false, 'the status said "Gra trwa"');
+      assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+      assert.deepEqual(thrown, []);
+      if (fault.route) {
+        await page.unroute('**/oprychy.*wasm*');
+        await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+        await settled(driven(page)).catch(() => {});
+        assert.equal(await state(page), 'waiting', 'trying again does not bring the game');
+      }
       await context.close();
     });
   }

@@ -1,0 +1,121 @@
+// What the page's tests in Chromium share, on node's own runner: the site
+// served in a folder deep below the root of a plain static server (no
+// request may leave that folder), one headless Chromium, a fresh context for
+// each page, and a game checked against the native game.  Each test file
+// that imports this is run as
+//   node FILE.mjs SITE NATIVE_GAME [OUT_DIR]
+// and exits 77 (skipped) without a Chromium or playwright-core.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before } from 'node:test';
+import {
+  chromiumArgs, chromiumPath, digestOf, driven, playNative as playNativeGame, playSteps, serve, settled as settledOn,
+  transcriptOf, transcriptText as transcriptOn,
+} from './harness.mjs';
+
+export const [site, native, outDir = process.cwd()] = process.argv.slice(2);
+export const executablePath = chromiumPath();
+let playwright = null;
+try {
+  playwright = await import('playwright-core');
+} catch {
+  // said below
+}
+if (!executablePath || !playwright) {
+  console.log(`skipped: ${executablePath ? 'no playwright-core here (npm ci)' : 'no Chromium here (apt-get install chromium)'}`);
+  process.exit(77);
+}
+if (!site || !existsSync(join(site, 'index.html'))) {
+  console.error(`no site in ${site}`);
+  process.exit(1);
+}
+export const { chromium } = playwright;
+export const args = chromiumArgs;
+
+export const playNative = (input) => playNativeGame(native, input);
+export const firstScreen = playNative('').stdout.toString('latin1');
+
+export let browser;
+export let server;
+before(async () => {
+  browser = await chromium.launch({ executablePath, args });
+  server = await serve(site, { folder: '/gry/tekstowe/oprychy/' });
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  assert.deepEqual([...new Set(server?.strangers ?? [])], [], 'requests left the site\'s folder or found nothing');
+});
+
+// A page in a fresh context (its own storage, cache and service worker),
+// with what it threw noted, `init` run before the page's scripts, and the
+// moment its first screen stood (firstScreenAt, by the page's clock).
+//   viewport, touch: the screen; textScale: the browser's text size (2 is
+//   200 %); context: a context of one's own.
+export async function open(url = server.home, { viewport = { width: 900, height: 700 }, touch = false, init, context: given,
+  textScale = 1 } = {}) {
+  const context = given ?? (await browser.newContext({ viewport, hasTouch: touch, isMobile: touch }));
+  const page = context.pages()[0] ?? (await context.newPage());
+  const thrown = [];
+  page.on('pageerror', (error) => thrown.push(error.message));
+  await page.addInitScript(() => {
+    new MutationObserver(() => {
+      if (document.body?.dataset.state === 'waiting' && !window.firstScreenAt) window.firstScreenAt = performance.now();
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+  });
+  if (init) await page.addInitScript(init);
+  if (textScale !== 1) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Page.setFontSizes', { fontSizes: { standard: Math.round(16 * textScale), fixed: Math.round(13 * textScale) } });
+  }
+  if (url) await page.goto(url);
+  return { page, context, thrown, driven: driven(page) };
+}
+
+export const state = (page) => page.evaluate(() => document.body.dataset.state);
+export const settled = (page, states) => settledOn(driven(page), states);
+export const transcriptText = (page) => transcriptOn(driven(page));
+export const statusText = (page) => page.locator('#status').textContent();
+export const tapKey = (page, digit) => page.locator(`#keys [data-line="${digit}"]`).tap();
+// Until the page's service worker is active, for ten seconds at most.
+export const workerReady = (page) =>
+  page.evaluate(() =>
+    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 10000, false))]));
+
+// Plays the steps on a page that shows a new game, to its end, and says what
+// differs from the native game on the same bytes: standard output (its
+// length and digest), standard error, the exit status, the transcript (the
+// newest part of it, after a flood, with a word of the cut), and the end in
+// words with its exit status and a new game offered.
+export async function played(page, steps) {
+  const { input, echoes } = await playSteps(driven(page), steps, { ...driven(page), page });
+  const got = await page.evaluate(() => ({
+    length: oprychy.stdoutLength,
+    digest: oprychy.stdoutDigest(),
+    stderr: oprychy.stderr,
+    code: oprychy.exitCode,
+    cut: oprychy.cutChars,
+    notice: document.querySelector('#transcript .cut')?.textContent ?? '',
+  }));
+  const want = playNative(input);
+  const problems = [];
+  if (got.length !== want.stdout.length || got.digest !== digestOf(want.stdout))
+    problems.push(`standard output differs from the native game's on ${JSON.stringify(input.slice(0, 200))}: ` +
+                  `page ${got.length} bytes ${got.digest}, native ${want.stdout.length} bytes ${digestOf(want.stdout)}`);
+  if (got.stderr !== want.stderr.toString())
+    problems.push(`standard error: page ${JSON.stringify(got.stderr)}, native ${JSON.stringify(want.stderr.toString())}`);
+  if (got.code !== want.code) problems.push(`exit status: page ${got.code}, native ${want.code}`);
+  const shown = await transcriptText(page);
+  const expected = transcriptOf(want.stdout, echoes, want.stderr);
+  if (got.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(got.notice))
+    problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(got.notice)}`);
+  if (shown !== expected.slice(got.cut))
+    problems.push(`the transcript differs:\n--- shown\n${shown.slice(-2000)}\n--- expected\n${expected.slice(-2000)}\n---`);
+  const status = await statusText(page);
+  const words = { 0: 'padłeś', 1: 'nie dostała numeru oprycha' }[want.code];
+  if (!status.includes('Koniec gry') || !status.includes(words) || !status.includes(`kod wyjścia: ${want.code}`))
+    problems.push(`the page does not say in words how the game ended, with its exit status: ${status}`);
+  if (!(await page.locator('#new-game').isVisible())) problems.push('no new-game button at the end');
+  return problems;
+}

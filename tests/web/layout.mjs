@@ -1,0 +1,260 @@
+// The page on every screen, in headless Chromium: words that wrap between
+// words on a phone, the newest turn in view from its first line after each
+// choice, one thumb and no keyboard unless asked, and at any text size every
+// control in reach and big enough for a finger.
+//   node layout.mjs SITE NATIVE_GAME OUT_DIR
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import { open, outDir, settled, statusText, tapKey } from './chromium.mjs';
+
+const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
+
+// Where the transcript's lines break: only between words, as the rendered
+// line boxes show; nothing scrolls sideways; the size of the text.
+const wrapping = (page) =>
+  page.evaluate(() => {
+    const transcript = document.getElementById('transcript');
+    const cuts = [];
+    let wraps = 0;
+    const range = document.createRange();
+    for (const node of transcript.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE) continue; // the game's own text
+      const text = node.data;
+      let top = null;
+      for (let i = 0; i < text.length; ++i) {
+        if (text[i] === '\n') {
+          top = null; // the game's own line break
+          continue;
+        }
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        const box = range.getClientRects()[0];
+        if (!box) continue;
+        if (top !== null && box.top > top + 1) {
+          ++wraps;
+          if (text[i - 1] !== ' ' || text[i] === ' ') cuts.push(text.slice(Math.max(0, i - 12), i) + '|' + text.slice(i, i + 12));
+        }
+        top = box.top;
+      }
+    }
+    const page = document.scrollingElement;
+    return {
+      cuts,
+      wraps,
+      sideways: page.scrollWidth > page.clientWidth || transcript.scrollWidth > transcript.clientWidth,
+      fontPx: parseFloat(getComputedStyle(transcript).fontSize),
+    };
+  });
+
+// The newest turn's status line and thugs' line inside the transcript's
+// view; controls below the screen; whether the page itself scrolls.
+const newestTurn = (page) =>
+  page.evaluate(() => {
+    const transcript = document.getElementById('transcript');
+    const view = transcript.getBoundingClientRect();
+    const range = document.createRange();
+    let status = null;
+    let thugs = null;
+    for (const node of transcript.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE) continue;
+      const at = node.data.lastIndexOf('Twoje HP');
+      if (at < 0) continue;
+      const end = node.data.indexOf('\n', node.data.indexOf('\n', at) + 1);
+      status = [node, at];
+      thugs = [node, end < 0 ? node.data.length : end];
+    }
+    const visible = ([node, at]) => {
+      range.setStart(node, at);
+      range.setEnd(node, Math.min(at + 1, node.data.length));
+      const box = range.getBoundingClientRect();
+      return box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+    };
+    const page = document.scrollingElement;
+    const offScreen = [...document.querySelectorAll('button:not([hidden]), input')]
+      .filter((control) => control.offsetParent && control.getBoundingClientRect().bottom > innerHeight + 1)
+      .map((control) => control.textContent || control.id);
+    const keyTops = [...document.querySelectorAll('#keys [data-line]')].map((key) => key.getBoundingClientRect().top);
+    return {
+      statusInView: status !== null && visible(status),
+      thugsInView: thugs !== null && visible([thugs[0], Math.max(0, thugs[1] - 1)]),
+      pageScrolls: page.scrollHeight > page.clientHeight + 1,
+      offScreen,
+      keysInOneRow: new Set(keyTops.map(Math.round)).size === 1,
+    };
+  });
+const viewProblems = (seen) => [
+  ...(seen.statusInView ? [] : ['the newest "Twoje HP" line is out of view']),
+  ...(seen.thugsInView ? [] : ["the newest thugs' line is out of view"]),
+  ...(seen.pageScrolls ? ['the page itself scrolls'] : []),
+  ...(seen.offScreen.length ? [`controls below the screen: ${seen.offScreen.join(', ')}`] : []),
+];
+
+describe('a phone', () => {
+  test('360 px, touch: the keys leave the keyboard down, a tap on the line brings it; words wrap between words at 360 and 320 px', async () => {
+    const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
+    await settled(page);
+    await tapKey(page, '1');
+    await settled(page);
+    assert.equal(await lineFocused(page), false, 'on a touch screen a key gives the line the keys, and a keyboard pops up');
+    await tapKey(page, '1');
+    await settled(page);
+    await page.locator('#line').tap();
+    assert.equal(await lineFocused(page), true, 'a tap on the line does not give it the keys');
+    await page.screenshot({ path: join(outDir, 'web-phone-in-progress.png') });
+    for (const width of [360, 320]) {
+      await page.setViewportSize({ width, height: 640 });
+      const seen = await wrapping(page);
+      assert.ok(seen.wraps > 0, 'no line wraps at all, so nothing was judged');
+      assert.deepEqual(seen.cuts, [], `${width} px: words cut`);
+      assert.equal(seen.sideways, false, `${width} px: the page scrolls sideways`);
+      assert.ok(seen.fontPx >= 14, `${width} px: the text is ${seen.fontPx} px`);
+    }
+    await context.close();
+  });
+
+  test('a new game on a touch screen leaves the keyboard down', async () => {
+    const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
+    await settled(page);
+    for (const digit of '1231231') {
+      await tapKey(page, digit);
+      await settled(page);
+    }
+    await page.waitForTimeout(1100);
+    await page.getByRole('button', { name: 'Nowa gra' }).tap();
+    await settled(page);
+    assert.equal(await lineFocused(page), false);
+    assert.match(await statusText(page), /Dotknij/);
+    await context.close();
+  });
+
+  test('with a mouse and a keyboard, the line keeps the keys after a button, and the status speaks of typing', async () => {
+    const { page, context } = await open();
+    await settled(page);
+    await page.getByRole('button', { name: '2, walcz z drugim', exact: true }).click();
+    await settled(page);
+    assert.equal(await lineFocused(page), true);
+    assert.match(await statusText(page), /Wpisz/);
+    await context.close();
+  });
+});
+
+describe('the newest turn in view from its first line after each choice', () => {
+  for (const { width, height } of [{ width: 320, height: 568 }, { width: 360, height: 740 }, { width: 568, height: 320 }]) {
+    test(`${width}×${height}`, async () => {
+      const { page, context } = await open(undefined, { viewport: { width, height }, touch: true });
+      await settled(page);
+      for (const digit of ['1', '1', '3', '2']) {
+        await tapKey(page, digit);
+        await settled(page);
+        await page.waitForTimeout(50); // a frame for the page to scroll
+        assert.deepEqual(viewProblems(await newestTurn(page)), [], `after ${digit}`);
+      }
+      if (height < 400) assert.equal((await newestTurn(page)).keysInOneRow, true, 'the number keys take more than one row');
+      if (width === 320) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
+      if (width === 360) {
+        // The on-screen keyboard comes up: the visible area shrinks to 350.
+        await page.locator('#line').tap();
+        await page.setViewportSize({ width, height: 350 });
+        await page.waitForTimeout(100);
+        assert.deepEqual(viewProblems(await newestTurn(page)), [], 'the keyboard up');
+        await page.screenshot({ path: join(outDir, 'web-phone-keyboard.png') });
+      }
+      await context.close();
+    });
+  }
+});
+
+// Every enabled control that is not on the screen is brought there by a
+// swipe (here the wheel, which scrolls only what a finger can); what stays
+// out of reach.
+const outOfReach = async (page) => {
+  const controls = await page.$$eval('button, input', (all) =>
+    all.map((control, i) => ({ i, on: !control.disabled && !control.hidden && control.offsetParent !== null,
+      name: control.textContent.trim() || control.id })));
+  const lost = [];
+  for (const { i, on, name } of controls) {
+    if (!on) continue;
+    const inView = () => page.evaluate((i) => {
+      const box = document.querySelectorAll('button, input')[i].getBoundingClientRect();
+      return box.top >= -1 && box.bottom <= innerHeight + 1;
+    }, i);
+    for (let swipes = 0; swipes < 30 && !(await inView()); ++swipes) {
+      const below = await page.evaluate((i) => document.querySelectorAll('button, input')[i].getBoundingClientRect().top > 0, i);
+      const { height } = page.viewportSize();
+      await page.mouse.move(5, below ? height - 5 : 5);
+      await page.mouse.wheel(0, below ? 120 : -120);
+      await page.waitForTimeout(30);
+    }
+    if (!(await inView())) lost.push(name);
+  }
+  return lost;
+};
+const tooSmall = (page) =>
+  page.$$eval('button, input', (all) =>
+    all.filter((control) => !control.hidden && control.offsetParent !== null)
+      .map((control) => ({ name: control.textContent.trim() || control.id, box: control.getBoundingClientRect() }))
+      .filter(({ box }) => box.width < 44 - 0.5 || box.height < 44 - 0.5)
+      .map(({ name, box }) => `${name} ${Math.round(box.width)}×${Math.round(box.height)}`));
+const endInView = (page) =>
+  page.evaluate(() => ['status', 'new-game'].filter((id) => {
+    const box = document.getElementById(id).getBoundingClientRect();
+    return !(box.top >= -1 && box.bottom <= innerHeight + 1 && box.height > 0);
+  }));
+
+describe('any screen, any text size: every control in reach, at least 44×44 px, and the end in view', () => {
+  for (const { width, height, textScale } of [
+    { width: 320, height: 568, textScale: 2 },
+    { width: 320, height: 568, textScale: 1.5 },
+    { width: 568, height: 320, textScale: 1 },
+    { width: 360, height: 350, textScale: 1 },
+    { width: 360, height: 740, textScale: 1 },
+  ]) {
+    test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
+      const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
+      await settled(page);
+      for (const digit of ['1', '2', '3']) {
+        await tapKey(page, digit);
+        await settled(page);
+      }
+      await page.waitForTimeout(100);
+      assert.deepEqual(await outOfReach(page), [], 'mid-game, out of reach');
+      assert.deepEqual(await tooSmall(page), [], 'mid-game, under 44×44 px');
+      for (const digit of ['1', '2', '3', '1']) {
+        await page.locator(`#keys [data-line="${digit}"]`).dispatchEvent('click');
+        await settled(page);
+      }
+      await settled(page, ['over']);
+      await page.waitForTimeout(300);
+      assert.deepEqual(await endInView(page), [], 'at the end, not in view without scrolling');
+      assert.deepEqual(await outOfReach(page), [], 'at the end, out of reach');
+      assert.deepEqual(await tooSmall(page), [], 'at the end, under 44×44 px');
+      if (textScale === 2) await page.screenshot({ path: join(outDir, 'web-phone-320-text-200.png') });
+      await context.close();
+    });
+  }
+
+  test('the chart at 320 px: its numbers at least 12 px, its dashed line labelled', async () => {
+    const { page, context } = await open(undefined, { viewport: { width: 320, height: 568 }, touch: true });
+    await settled(page);
+    for (const digit of '1231231') {
+      await tapKey(page, digit);
+      await settled(page);
+    }
+    await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
+    await page.waitForTimeout(100);
+    const chart = await page.locator('#analysis-chart').evaluate((svg) => {
+      const texts = [...svg.querySelectorAll('text')];
+      const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+      return {
+        sizes: texts.map((text) => parseFloat(getComputedStyle(text).fontSize) * scale),
+        labels: texts.map((text) => text.textContent),
+      };
+    });
+    assert.ok(chart.sizes.length > 0, 'no numbers on the chart');
+    assert.deepEqual(chart.sizes.filter((px) => px < 12 - 0.01).map(Math.round), [], 'numbers under 12 px');
+    assert.ok(chart.labels.some((label) => /najlepszy/i.test(label) && label.includes('13')),
+      `no label on the dashed line: ${chart.labels.join(' | ')}`);
+    await context.close();
+  });
+});

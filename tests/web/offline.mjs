@@ -1,0 +1,122 @@
+// Offline and updates, in headless Chromium: one visit online, then no
+// network, and a reload brings the first screen back and plays a whole
+// game; a new build on the host is taken at the next visit online, at once
+// when nothing was played, else at the next new game with a notice of its
+// own; it is installable by Chromium's own verdict.
+//   node offline.mjs SITE NATIVE_GAME OUT_DIR
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
+import { lines } from './harness.mjs';
+import { args, chromium, executablePath, firstScreen, open, played, server, settled, site, state, tapKey, transcriptText,
+  workerReady } from './chromium.mjs';
+
+// A new build: the same files with a new title, made into a site as the
+// build makes one; the name of its cache.
+function newBuild() {
+  const build = mkdtempSync(join(tmpdir(), 'oprychy-site-'));
+  cpSync(join(site, '..', 'stage'), join(build, 'stage'), { recursive: true });
+  const index = join(build, 'stage', 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<title>Nowe '));
+  const stamp = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'stamp.mjs');
+  spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { stdio: 'inherit' });
+  const cache = readFileSync(join(build, 'site', 'sw.js'), 'utf8').match(/const cacheName = `[^`]* ([0-9a-f]+)`/)[1];
+  return { root: join(build, 'site'), cache, remove: () => rmSync(build, { recursive: true, force: true }) };
+}
+const titled = async (page, start) => {
+  let title = '';
+  for (let waited = 0; waited < 10000 && !title.startsWith(start); waited += 100) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    title = await page.title().catch(() => '');
+  }
+  return title;
+};
+
+test('offline a reload plays; a new build is run at the next visit online, and offline it stays', async () => {
+  const { page, context } = await open();
+  await settled(page);
+  assert.equal(await workerReady(page), true);
+  await context.setOffline(true);
+  await page.reload();
+  await settled(page).catch(() => {});
+  assert.equal(await transcriptText(page), firstScreen, 'offline, a reload does not bring the first screen back');
+  assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
+
+  const build = newBuild();
+  server.root = build.root;
+  try {
+    await context.setOffline(false);
+    // One visit online: the browser finds the new service worker, which
+    // keeps the new build and drops the old, and the page, not yet played,
+    // reloads itself once into the new build.
+    await page.reload();
+    assert.match(await titled(page, 'Nowe '), /^Nowe /, 'the first visit online after a new build does not run it');
+    await settled(page).catch(() => {});
+    const kept = await page.evaluate(async () => (await caches.keys()).map((name) => name.split(' ').pop()));
+    assert.deepEqual(kept, [build.cache]);
+    await context.setOffline(true);
+    await page.reload();
+    await settled(page).catch(() => {});
+    assert.match(await page.title(), /^Nowe /);
+    assert.equal(await state(page), 'waiting', 'the new build does not play offline');
+  } finally {
+    server.root = site;
+    build.remove();
+    await context.close();
+  }
+});
+
+test('a new build mid-game, opened from a bad link: each notice in its own place, the game untouched, the new build at the next game', async () => {
+  const { page, context } = await open(`${server.home}#ruchy=9`, { viewport: { width: 360, height: 740 }, touch: true });
+  await settled(page);
+  assert.equal(await workerReady(page), true);
+  await tapKey(page, '1');
+  await settled(page);
+  const build = newBuild();
+  server.root = build.root;
+  try {
+    // The page asks its worker to look for a new build, as a browser does
+    // on its own now and then.
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.update());
+    await page.locator('#update').waitFor({ state: 'visible', timeout: 10000 }).catch(() => {});
+    assert.equal(await page.locator('#update').isVisible(), true, 'no notice of the new build');
+    assert.equal(await page.locator('#link-notice').isVisible(), true, 'the word on the link is gone mid-game');
+    assert.match(await page.locator('#link-notice').textContent(), /nie niesie poprawnych ruchów/);
+    assert.doesNotMatch(await page.title(), /^Nowe /, 'the page reloaded mid-game');
+    for (const digit of '231231') {
+      await tapKey(page, digit);
+      await settled(page);
+    }
+    await settled(page, ['over']);
+    await page.waitForTimeout(1100);
+    await page.locator('#new-game').tap();
+    assert.match(await titled(page, 'Nowe '), /^Nowe /, 'the next game is not the new build');
+    await settled(page);
+    assert.equal(await page.locator('#link-notice').isVisible(), false);
+    assert.equal(await page.locator('#update').isVisible(), false);
+  } finally {
+    server.root = site;
+    build.remove();
+    await context.close();
+  }
+});
+
+test('installable, by Chromium\'s own verdict, in a profile of its own', async () => {
+  const profile = mkdtempSync(join(tmpdir(), 'oprychy-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath, args });
+  try {
+    const { page } = await open(undefined, { context });
+    await settled(page);
+    assert.equal(await workerReady(page), true);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,377 @@
+// After the fall, in headless Chromium: how far the run could have gone,
+// sharing it, the link that replays it, the best kept on the device, and
+// the hint on the keys.  Every figure is the native game's, every replay
+// byte for byte the native game on its moves.
+//   node replay.mjs SITE NATIVE_GAME OUT_DIR
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import { ctrlD, digestOf, line, lines, longest } from './harness.mjs';
+import { firstScreen, native, open, outDir, played, playNative, server, settled, state, statusText, tapKey,
+  transcriptText } from './chromium.mjs';
+
+// Every game there is, played here by the native game: a position is alive
+// when, after its choices and a 0, the game shows the rebuke and ends for
+// want of a thug; the most fights that can be won from it, over all its
+// games (for a fatal choice, the fights won before it).
+function nativeTree() {
+  const most = new Map();
+  let games = 0;
+  const probe = (choices) => {
+    const r = spawnSync(native, [], { input: choices.map((c) => `${c}\n`).join('') + '0\n' });
+    return { alive: r.status !== 0, wins: r.stdout.toString('latin1').split('Twoje HP').length - 2 };
+  };
+  const explore = (choices, alive, wins) => {
+    let m = wins;
+    if (alive) {
+      for (const choice of [1, 2, 3]) {
+        const next = [...choices, choice];
+        const after = probe(next);
+        m = Math.max(m, explore(next, after.alive, after.wins));
+      }
+    } else ++games;
+    most.set(choices.join(''), m);
+    return m;
+  };
+  const best = explore([], true, 0);
+  return {
+    best, games,
+    reachable: (run) => [...run].map((_, i) => most.get(run.slice(0, i + 1))),
+    after: (run) => ['1', '2', '3'].map((digit) => most.get(run + digit)),
+  };
+}
+const tree = nativeTree();
+const analysisOf = async (page) => {
+  await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 }).catch(() => {});
+  return page.evaluate(() => window.oprychy.analysis ?? null);
+};
+const taps = async (page, digits) => {
+  for (const digit of digits) {
+    await tapKey(page, digit);
+    await settled(page);
+  }
+};
+const replayed = async (page, moves) => {
+  const want = playNative([...moves].map((move) => `${move}\n`).join(''));
+  const got = await page.evaluate(() => ({ length: oprychy.stdoutLength, digest: oprychy.stdoutDigest() }));
+  return got.length === want.stdout.length && got.digest === digestOf(want.stdout);
+};
+const phone = { viewport: { width: 360, height: 740 }, touch: true };
+
+test('the native game plays 4149 games, the best winning 13 fights', () => {
+  assert.equal(tree.games, 4149);
+  assert.equal(tree.best, 13);
+});
+
+describe('how far the run could have gone, as the native game has it', () => {
+  for (const { name, steps, want } of [
+    { name: 'the run 1 2 3 1 2 3 1', steps: lines('1', '2', '3', '1', '2', '3', '1'), want: [11, 9, 7, 6, 6, 6, 6] },
+    { name: 'the longest game', steps: lines(...longest, '1'), want: Array(14).fill(13) },
+    { name: 'thug 3 five times', steps: lines('3', '3', '3', '3', '3') },
+    { name: 'a rebuke, then the end of the input', steps: [...lines('2', '9', '1'), ctrlD] },
+  ]) {
+    test(name, async () => {
+      const { page, context, thrown } = await open();
+      assert.deepEqual(await played(page, steps), []);
+      const analysis = await analysisOf(page);
+      assert.ok(analysis, 'no analysis at the end');
+      assert.equal(analysis.best, 13);
+      assert.deepEqual(analysis.reachable, tree.reachable(analysis.run));
+      if (want) assert.deepEqual(analysis.reachable, want);
+      assert.equal(analysis.reachable.at(-1), Number(await page.locator('#wins').textContent()));
+      const chart = await page.locator('#analysis-chart').evaluate((svg) => ({
+        bars: svg.querySelectorAll('rect').length, title: svg.querySelector('title').textContent }));
+      assert.equal(chart.bars, analysis.reachable.length);
+      assert.ok(chart.title.includes(analysis.reachable.join(', ')), chart.title);
+      assert.deepEqual(thrown, []);
+      await context.close();
+    });
+  }
+
+  test('the first choice that lost ground, in words', async () => {
+    const { page, context } = await open(undefined, phone);
+    await settled(page);
+    await taps(page, '1231231');
+    await analysisOf(page);
+    const lost = await page.locator('#analysis-lost').textContent();
+    assert.ok(lost.includes('pierwszy wybór, 1,') && lost.includes('11') && lost.includes('a 2 zostawiało 13'), lost);
+    await page.screenshot({ path: join(outDir, 'web-phone-analysis.png') });
+    await context.close();
+  });
+});
+
+describe('sharing the run', () => {
+  // Web Share as a phone has it, noting what it is given.
+  const webShare = () => {
+    navigator.share = async (data) => {
+      window.shared = data;
+    };
+  };
+  for (const { name, moves, play, screen = phone } of [
+    { name: 'by the keys, the fatal seventh the player\'s own 3', moves: '1231233', play: (page) => taps(page, '1231233') },
+    { name: 'by the keys, the fatal seventh 1', moves: '1231231', play: (page) => taps(page, '1231231') },
+    { name: 'typed, with blanks about the numbers', moves: '1231233', screen: {},
+      play: async (page) => assert.deepEqual(await played(page, lines('1', ' 2', '3 ', '1', '2', '3', ' 3 ')), []) },
+  ]) {
+    test(`${name}: the moves the player made, ${moves}`, async () => {
+      const { page, context } = await open(undefined, { ...screen, init: webShare });
+      await settled(page);
+      await play(page);
+      await settled(page, ['over']);
+      await analysisOf(page);
+      const end = await statusText(page);
+      await page.locator('#share').click();
+      await page.waitForFunction(() => window.shared, null, { timeout: 3000 }).catch(() => {});
+      const shared = await page.evaluate(() => window.shared ?? null);
+      assert.ok(shared, 'nothing shared');
+      assert.ok(shared.text.includes('6 wygranych walk z 13 możliwych'), shared.text);
+      assert.ok(shared.text.includes(moves), shared.text);
+      assert.ok(shared.url.startsWith(server.home) && shared.url.endsWith(`#ruchy=${moves}`), shared.url);
+      assert.equal(await statusText(page), end, 'the end\'s words changed');
+      await context.close();
+    });
+  }
+
+  test('without Web Share, the clipboard has the text and the link, and the end\'s words stay', async () => {
+    const { page, context } = await open(undefined, {
+      init: () => {
+        delete Navigator.prototype.share;
+        navigator.clipboard.writeText = async (text) => {
+          window.copied = text;
+        };
+      },
+    });
+    assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
+    await analysisOf(page);
+    const end = await statusText(page);
+    await page.locator('#share').click();
+    await page.waitForFunction(() => window.copied, null, { timeout: 3000 }).catch(() => {});
+    const copied = await page.evaluate(() => window.copied ?? '');
+    assert.ok(copied.includes('1231231') && copied.includes('#ruchy=1231231'), copied);
+    assert.equal(await statusText(page), end);
+    assert.match(await page.locator('#share-said').textContent(), /Skopiowano/);
+    await context.close();
+  });
+
+  test('with neither Web Share nor a clipboard, the text and the link are on the page, ready to select', async () => {
+    const { page, context } = await open(undefined, {
+      init: () => {
+        delete Navigator.prototype.share;
+        Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
+      },
+    });
+    assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
+    await analysisOf(page);
+    const end = await statusText(page);
+    await page.locator('#share').click();
+    const shown = page.locator('#share-text');
+    await shown.waitFor({ state: 'visible', timeout: 3000 }).catch(() => {});
+    assert.equal(await shown.isVisible(), true, 'nothing shown');
+    const text = await shown.evaluate((element) => element.value ?? element.textContent);
+    assert.ok(text.includes('6 wygranych walk z 13 możliwych') && text.includes(`${server.home}#ruchy=1231231`), text);
+    const selected = await page.evaluate(() =>
+      String(getSelection()) || (document.activeElement?.value ?? '').slice(document.activeElement?.selectionStart,
+        document.activeElement?.selectionEnd));
+    assert.equal(selected, text, 'the text is not selected');
+    assert.equal(await statusText(page), end);
+    await context.close();
+  });
+});
+
+describe('the link that replays a run', () => {
+  const link = '22113111133321'; // the longest game, its fatal 14th fight 1
+  test('replayed, and skipped to the end: the native game on its moves, and the same analysis', async () => {
+    for (const skip of [false, true]) {
+      const { page, context } = await open(`${server.home}#ruchy=1231231`);
+      await settled(page);
+      assert.equal(await page.locator('#replay').isVisible(), true, 'no "Odtwórz" on opening the link');
+      await page.locator('#replay').click();
+      if (skip) {
+        await page.waitForTimeout(700);
+        await page.locator('#skip').click();
+      }
+      await settled(page, ['over']);
+      assert.ok(await replayed(page, '1231231'), 'the replay is not the native game on its moves');
+      const shown = await page.evaluate(() => {
+        const copy = document.getElementById('transcript').cloneNode(true);
+        for (const hidden of copy.querySelectorAll('.sr-only, .cut, .echo')) hidden.remove();
+        return copy.textContent;
+      });
+      assert.equal(shown, playNative('1\n2\n3\n1\n2\n3\n1\n').stdout.toString('latin1'));
+      assert.deepEqual((await analysisOf(page))?.reachable, [11, 9, 7, 6, 6, 6, 6]);
+      await context.close();
+    }
+  });
+
+  test('a double tap on "Odtwórz" only starts the replay: "Pomiń" is not where it stood', async () => {
+    const { page, context } = await open(`${server.home}#ruchy=${link}`, phone);
+    await settled(page);
+    const box = await page.locator('#replay').boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForTimeout(150);
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForTimeout(1200);
+    const turns = await page.evaluate(() => document.querySelectorAll('#transcript .turn').length);
+    assert.notEqual(await state(page), 'over', 'the second tap skipped the replay to its end');
+    assert.ok(turns <= 5, `${turns - 1} moves 1.2 s after a double tap`);
+    await settled(page, ['over']);
+    assert.ok(await replayed(page, link), 'the replay is not the native game on the link');
+    await context.close();
+  });
+
+  test('while it plays, the keys and the line are inert, and a tap changes nothing', async () => {
+    const { page, context } = await open(`${server.home}#ruchy=${link}`, phone);
+    await settled(page);
+    await page.locator('#replay').tap();
+    await page.waitForTimeout(300);
+    const inert = await page.evaluate(() =>
+      [...document.querySelectorAll('#keys [data-line], #line, #send, #end-input')].every((control) => control.disabled));
+    assert.equal(inert, true, 'the keys or the line are live during the replay');
+    for (const digit of '3333') {
+      await page.locator(`#keys [data-line="${digit}"]`).dispatchEvent('click');
+      await page.waitForTimeout(120);
+    }
+    await settled(page, ['over']);
+    assert.ok(await replayed(page, link), 'taps mixed into the replay');
+    await context.close();
+  });
+
+  test('once the player moves, "Odtwórz" goes, and the game is his', async () => {
+    const { page, context } = await open(`${server.home}#ruchy=${link}`, phone);
+    await settled(page);
+    await tapKey(page, '1');
+    await settled(page);
+    assert.equal(await page.locator('#replay').isVisible(), false, '"Odtwórz" is still offered');
+    await taps(page, '231231');
+    await settled(page, ['over']);
+    assert.ok(await replayed(page, '1231231'), 'the link was played on top of the player\'s moves');
+    await context.close();
+  });
+
+  for (const fragment of ['#ruchy=12a', `#ruchy=${'1'.repeat(15)}`, '#ruchy=4', '#ruchy=']) {
+    test(`${fragment}: said to be no run, an ordinary game, and the word goes with the next game`, async () => {
+      const { page, context, driven } = await open(server.home + fragment);
+      await settled(page);
+      const notice = page.locator('#link-notice');
+      assert.equal(await notice.isVisible(), true);
+      assert.match(await notice.textContent(), /nie niesie poprawnych ruchów/);
+      assert.equal(await page.locator('#replay').isVisible(), false);
+      assert.equal(await transcriptText(page), firstScreen);
+      await line('abc').do(driven);
+      await settled(page, ['over']);
+      await page.waitForTimeout(1100);
+      await page.locator('#new-game').click();
+      await settled(page);
+      assert.equal(await notice.isVisible(), false, 'the word stays into the next game');
+      await context.close();
+    });
+  }
+});
+
+describe('the best on this device', () => {
+  test('13 after the longest game, 6 after a shorter one, and a reload keeps it', async () => {
+    const { page, context } = await open();
+    const score = async () => [await page.locator('#wins').textContent(), await page.locator('#best').textContent()];
+    assert.deepEqual(await played(page, lines(...longest, '1')), []);
+    assert.deepEqual(await score(), ['13', '13']);
+    await page.waitForTimeout(1100);
+    await page.getByRole('button', { name: 'Nowa gra' }).click();
+    assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
+    assert.deepEqual(await score(), ['6', '13']);
+    assert.ok((await statusText(page)).includes('Wygrane walki: 6, rekord: 13'));
+    await page.reload();
+    await settled(page);
+    assert.deepEqual(await score(), ['0', '13']);
+    await context.close();
+  });
+
+  test('kept mid-game, as soon as it is beaten', async () => {
+    const { page, context, driven } = await open();
+    await settled(page);
+    for (const choice of ['1', '2', '3']) await line(choice).do(driven);
+    await settled(page);
+    await page.reload();
+    await settled(page);
+    assert.equal(await page.locator('#best').textContent(), '3');
+    await context.close();
+  });
+
+  // Only a whole number from 0 to 13 is a best; anything else is 0, and is
+  // written over.
+  for (const [stored, best] of [['7', 7], ['13', 13], ['0', 0], ['Infinity', 0], ['1e309', 0], ['3.7', 0], ['0x10', 0],
+    ['1000000000', 0], ['14', 0], ['-1', 0], [' 5', 0], ['', 0], ['abc', 0]]) {
+    test(`a stored best of ${JSON.stringify(stored)} is ${best}`, async () => {
+      const { page, context } = await open(null);
+      await page.addInitScript((stored) => {
+        if (!sessionStorage.getItem('seeded')) {
+          localStorage.setItem('oprychy:rekord', stored);
+          sessionStorage.setItem('seeded', '1');
+        }
+      }, stored);
+      await page.goto(server.home);
+      await settled(page);
+      assert.equal(await page.locator('#best').textContent(), String(best));
+      const kept = await page.evaluate(() => localStorage.getItem('oprychy:rekord'));
+      assert.equal(kept, String(best), 'what is stored');
+      await context.close();
+    });
+  }
+
+  test('with no storage, the header says that the best is this visit\'s', async () => {
+    const { page, context } = await open(undefined, {
+      init: () => Object.defineProperty(window, 'localStorage', {
+        get() {
+          throw new DOMException('no storage', 'SecurityError');
+        },
+      }),
+    });
+    await settled(page);
+    const score = await page.locator('#score').textContent();
+    assert.ok(score.includes('tej wizyty') && !score.includes('urządzeniu'), score);
+    await context.close();
+  });
+});
+
+describe('the hint', () => {
+  const hints = (page) => page.evaluate(() => window.oprychy.hints ?? null);
+  const onKeys = (page) => page.$$eval('#keys [data-line] .hint', (marks) => marks.map((mark) => mark.textContent));
+  test('off by default; on, each key shows the most fights still to be won after it, and it is remembered', async () => {
+    const { page, context } = await open(undefined, phone);
+    await settled(page);
+    const toggle = page.getByRole('switch', { name: 'Podpowiedź' });
+    assert.equal(await toggle.isChecked(), false);
+    assert.deepEqual(await onKeys(page), []);
+    await toggle.tap();
+    await page.waitForFunction(() => window.oprychy.hints, null, { timeout: 5000 }).catch(() => {});
+    assert.deepEqual(await hints(page), [11, 13, 7]);
+    assert.deepEqual(await hints(page), tree.after(''));
+    assert.deepEqual(await onKeys(page), ['11', '13', '7']);
+    await taps(page, '2');
+    assert.deepEqual(await hints(page), [12, 13, 11]);
+    await taps(page, '1');
+    assert.deepEqual(await hints(page), [9, 12, 9]);
+    assert.deepEqual(await hints(page), tree.after('21'));
+    await page.reload();
+    await settled(page);
+    await page.waitForFunction(() => window.oprychy.hints, null, { timeout: 5000 }).catch(() => {});
+    assert.equal(await page.getByRole('switch', { name: 'Podpowiedź' }).isChecked(), true, 'the switch is forgotten');
+    assert.deepEqual(await hints(page), [11, 13, 7]);
+    await context.close();
+  });
+
+  test('a fatal choice shows the fights already won', async () => {
+    const { page, context } = await open(undefined, {
+      ...phone, init: () => localStorage.setItem('oprychy:podpowiedz', '1'),
+    });
+    await settled(page);
+    await taps(page, '123123');
+    await page.waitForTimeout(100);
+    const figures = await hints(page);
+    assert.deepEqual(figures, tree.after('123123'));
+    assert.equal(figures[0], 6, 'the fatal 1');
+    assert.equal(await page.locator('#keys [data-line="1"]').evaluate((key) => key.getAttribute('aria-label')).then(
+      (name) => name.startsWith('1,')), true);
+    await context.close();
+  });
+});

@@ -1,0 +1,143 @@
+// No traps, in headless Chromium: the controls wait for the first screen;
+// "Walcz do końca" needs a valid choice and a second tap; "Nowa gra" comes
+// where no control stood, and neither a double tap nor an Enter just after
+// the end does more than was meant.  And what a screen reader and a weak
+// eye need: one hidden word per error line, the keys named by their digits
+// first, edges and focus rings at 3:1 at least.
+//   node traps.mjs SITE NATIVE_GAME OUT_DIR
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { line } from './harness.mjs';
+import { firstScreen, open, played, server, settled, state, transcriptText } from './chromium.mjs';
+
+const phone = { viewport: { width: 360, height: 740 }, touch: true };
+const tap = (digit) => ({ sends: `${digit}\n`, do: ({ page }) => page.locator(`#keys [data-line="${digit}"]`).tap() });
+
+test('the game arrives late: nothing can be pressed before it is here, and a tap then reaches nothing', async () => {
+  const { page, context } = await open(null, phone);
+  await page.route('**/oprychy.*wasm*', async (route) => {
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await route.continue();
+  });
+  await page.goto(server.home);
+  await page.waitForSelector('#keys [data-line="2"]');
+  const inert = await page.evaluate(() =>
+    [...document.querySelectorAll('#keys button, #line, #send')].filter((c) => !c.hidden).every((c) => c.disabled));
+  await page.locator('#keys [data-line="2"]').dispatchEvent('click');
+  await settled(page);
+  assert.equal(inert, true, 'the controls can be pressed while the game loads');
+  assert.equal(await transcriptText(page), firstScreen, 'a tap while loading reached the game');
+  assert.equal(await page.locator('#keys [data-line="2"]').isEnabled(), true, 'the keys stay off after the first screen');
+  await context.close();
+});
+
+test('"Walcz do końca" only after a valid choice, and only on a second tap', async () => {
+  const { page, context } = await open(undefined, phone);
+  const endKey = page.locator('#end-input');
+  const endKeyIs = (want, when) => ({
+    sends: '',
+    async do() {
+      assert.equal(await endKey.isEnabled(), want, `"Walcz do końca" ${when}`);
+    },
+  });
+  const oneTapDoesNothing = {
+    sends: '',
+    async do() {
+      await endKey.tap();
+      await page.waitForTimeout(300);
+      assert.equal(await page.evaluate(() => !oprychy.ended && document.body.dataset.state === 'waiting'), true,
+        'one tap on "Walcz do końca" ended the input');
+      await page.waitForTimeout(4500); // and it forgets the tap
+    },
+  };
+  const typedOnPhone = (text) => ({
+    sends: text + '\n',
+    async do() {
+      await page.locator('#line').tap();
+      await page.keyboard.insertText(text);
+      await page.keyboard.press('Enter');
+    },
+  });
+  const fightToTheEnd = {
+    sends: '',
+    async do() {
+      await endKey.tap();
+      await page.waitForTimeout(600);
+      await endKey.tap();
+    },
+  };
+  await settled(page);
+  assert.deepEqual(await played(page, [endKeyIs(false, 'at the first screen'), tap('1'), endKeyIs(true, 'after a choice'),
+    typedOnPhone('7'), endKeyIs(false, 'after a rebuke'), tap('2'), oneTapDoesNothing, fightToTheEnd]), []);
+
+  // Two quick taps on "Nowa gra", a second after the end: one new game,
+  // nothing sent to it.
+  await page.waitForTimeout(1100);
+  const box = await page.locator('#new-game').boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await settled(page);
+  await page.waitForTimeout(300);
+  assert.equal(await state(page), 'waiting');
+  assert.equal(await transcriptText(page), firstScreen, 'a double tap on "Nowa gra" sent something to the new game');
+  await context.close();
+});
+
+test('an Enter just after the end keeps the end and the score; a later one starts a new game', async () => {
+  const { page, context, driven } = await open();
+  await settled(page);
+  for (const choice of ['1', '2', '3', '1', '2', '3', '1']) await line(choice).do(driven);
+  await settled(page, ['over']);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(300);
+  assert.equal(await state(page), 'over', 'an Enter just after the end started a new game');
+  assert.equal(await page.locator('#wins').textContent(), '6');
+  await page.waitForTimeout(1000);
+  await page.keyboard.press('Enter');
+  await settled(page).catch(() => {});
+  assert.equal(await state(page), 'waiting', 'an Enter on "Nowa gra" a while after the end does not start one');
+  await context.close();
+});
+
+test('one hidden word for a screen reader on the error line, and the number keys named by their digits first', async () => {
+  const { page, context } = await open();
+  assert.deepEqual(await played(page, [line('abc')]), []);
+  assert.equal(await page.locator('#transcript .stderr .sr-only').count(), 1);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Accessibility.enable');
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  const names = nodes.filter((node) => node.role?.value === 'button').map((node) => node.name?.value ?? '');
+  assert.deepEqual(['1', '2', '3'].filter((digit) => !names.some((name) => name.startsWith(`${digit},`))), [],
+    `names: ${names.join(' | ')}`);
+  await context.close();
+});
+
+test('edges and the focus ring at least 3:1 against the ground', async () => {
+  const { page, context } = await open();
+  await settled(page);
+  const low = await page.evaluate(() => {
+    const rgb = (color) => color.match(/[\d.]+/g).slice(0, 3).map(Number);
+    const luminance = (color) => {
+      const [r, g, b] = rgb(color).map((v) => {
+        const c = v / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ratio = (a, b) => {
+      const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+      return (hi + 0.05) / (lo + 0.05);
+    };
+    const ground = getComputedStyle(document.body).backgroundColor;
+    const low = [];
+    for (const control of document.querySelectorAll('input, button')) {
+      const r = ratio(getComputedStyle(control).borderTopColor, ground);
+      if (r < 3) low.push(`${control.id || control.textContent}: edge ${r.toFixed(2)}`);
+    }
+    const ring = ratio(getComputedStyle(document.activeElement).outlineColor, ground);
+    if (ring < 3) low.push(`focus ring ${ring.toFixed(2)}`);
+    return low;
+  });
+  assert.deepEqual(low, []);
+  await context.close();
+});

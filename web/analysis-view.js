@@ -1,0 +1,66 @@
+// After the fall: how far the run could have gone, in words and as a chart,
+// a bar for each choice, as high as the fights still to be won after it,
+// the first that lost ground in the warning colour, and the best of the
+// whole game as a dashed line with its label.  The chart is drawn in the
+// page's own pixels, so that its numbers are as large as the text around
+// them, at least 12 px, on any screen.
+import { say } from './words.js';
+
+const ns = 'http://www.w3.org/2000/svg';
+const svgElement = (name, attributes) => {
+  const element = document.createElementNS(ns, name);
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  return element;
+};
+
+export class AnalysisView {
+  constructor({ section, best, lost, chart, chartTitle }) {
+    Object.assign(this, { section, bestLine: best, lostLine: lost, chart, chartTitle });
+    this.shown = null;
+    addEventListener('resize', () => this.shown && !this.section.hidden && this.draw(this.shown));
+  }
+
+  hide() {
+    this.section.hidden = true;
+    this.shown = null;
+  }
+
+  show(analysis) {
+    this.shown = analysis;
+    this.bestLine.textContent = say.best(analysis.best);
+    this.lostLine.textContent = analysis.lost ? say.lost(analysis.lost) : say.noLoss;
+    this.section.hidden = false;
+    this.draw(analysis);
+  }
+
+  draw({ reachable, best, lost }) {
+    const svg = this.chart;
+    const width = Math.max(svg.clientWidth, 100);
+    const height = Math.max(svg.clientHeight, 60);
+    const fontPx = Math.max(12, 0.8 * parseFloat(getComputedStyle(svg).fontSize));
+    svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+    svg.replaceChildren(svg.querySelector('title'));
+    this.chartTitle.textContent = say.chartTitle(reachable, best);
+    // The label of the best stands at the right end of its line, beyond the
+    // bars.
+    const label = svgElement('text', { class: 'best-label', 'text-anchor': 'end', 'font-size': fontPx });
+    label.textContent = say.chartBest(best);
+    label.setAttribute('aria-hidden', 'true');
+    svg.append(label);
+    const room = label.getComputedTextLength() + fontPx / 2;
+    const top = fontPx * 1.25; // room for a bar's number above it
+    const y = (most) => height - (most / best) * (height - top);
+    label.setAttribute('x', width);
+    label.setAttribute('y', y(best) + fontPx * 0.35);
+    svg.append(svgElement('line', { x1: 0, x2: width - room, y1: y(best), y2: y(best), class: 'best' }));
+    const step = (width - room) / Math.max(reachable.length, 14);
+    reachable.forEach((most, i) => {
+      const bar = svgElement('rect', { x: i * step + 1, y: y(most), width: Math.max(step - 2, 1), height: height - y(most),
+        class: i === lost?.index ? 'bar lost' : 'bar' });
+      const number = svgElement('text', { x: i * step + step / 2, y: Math.max(y(most) - 3, fontPx), 'text-anchor': 'middle',
+        'font-size': fontPx, 'aria-hidden': 'true' });
+      number.textContent = most;
+      svg.append(bar, number);
+    });
+  }
+}

@@ -1,0 +1,191 @@
+// The player's side of the console: the line to type in, the big keys 1, 2
+// and 3 for a thumb, "Walcz do końca" (Ctrl-D), and the status line that
+// says what to do now, in the words of the hand in use.  No control acts
+// before the game's first screen stands, none that a double tap or a late
+// Enter would turn into a loss.  What the player does is told as events:
+//   send { text }  a line typed, or a part of one (Ctrl-D on a part line);
+//   endinput       the end of the input (Ctrl-D on an empty line);
+//   newgame        another game, asked for;
+//   moved          the player himself sent something.
+import { say } from './words.js';
+
+// A second tap or click this soon after the first is the same tap.
+export const doubleTapMs = 500;
+// Keys pressed this soon after the end are the last game's, not a new one's.
+const endQuietMs = 1000;
+// The second tap that confirms "Walcz do końca" is awaited this long.
+const confirmMs = 4000;
+
+export class Controls extends EventTarget {
+  constructor($) {
+    super();
+    Object.assign(this, {
+      status: $('status'), field: $('line'), sendKey: $('send'), endKey: $('end-input'), newGame: $('new-game'),
+      retry: $('retry'), form: $('line-form'),
+    });
+    this.numberKeys = [...document.querySelectorAll('#keys [data-line]')];
+    this.endWords = this.endKey.textContent;
+    this.quietUntil = 0; // no tap acts before this moment
+    this.endedAt = -Infinity;
+    this.run = null;
+    this.live = false; // the first screen stands: the controls may act
+    this.inert = false; // a replay plays: nothing the player does reaches the game
+    this.chosen = false;
+    // The hand in use: a finger on a touch screen, or a keyboard and a
+    // mouse.  The words and the focus follow it.
+    this.touching = matchMedia('(pointer: coarse)').matches;
+    addEventListener('pointerdown', (event) => (this.touching = event.pointerType === 'touch' || event.pointerType === 'pen'), true);
+    this.wire();
+  }
+
+  tell(type, detail) {
+    this.dispatchEvent(new CustomEvent(type, { detail }));
+  }
+  byTouch(event) {
+    return (event.pointerType ? event.pointerType !== 'mouse' : this.touching) && event.detail !== 0;
+  }
+  // (A tap or a click is the second of a double tap just after the last
+  // one that mattered; a key typed is not.)
+  tooSoon(event) {
+    return event.detail > 0 && performance.now() < this.quietUntil;
+  }
+  quiet() {
+    this.quietUntil = performance.now() + doubleTapMs;
+  }
+
+  setState(state, words) {
+    document.body.dataset.state = state;
+    if (words) this.status.textContent = words;
+  }
+  // The keys, the line and "Walcz do końca" as the game and a replay allow.
+  update() {
+    const on = this.live && !this.inert && this.run && !this.run.over && !this.run.ended;
+    for (const control of [this.field, this.sendKey, ...this.numberKeys]) control.disabled = !on;
+    this.endKey.disabled = !on || !this.chosen;
+    if (this.endKey.disabled) this.disarm();
+    document.body.toggleAttribute('data-replaying', this.inert);
+  }
+  setInert(on) {
+    this.inert = on;
+    this.update();
+  }
+
+  // A new game's controls, following `run`.
+  follow(run) {
+    this.run = run;
+    this.live = false;
+    this.chosen = false;
+    this.newGame.hidden = true;
+    this.setState('loading', say.loading);
+    this.update();
+    const mine = (handler) => (event) => this.run === run && handler(event.detail);
+    run.addEventListener('running', mine(() => this.setState('running')));
+    run.addEventListener('waiting', mine(({ first, rebuked, chosen }) => {
+      this.chosen = chosen;
+      this.live = true;
+      this.update();
+      if (first && !this.touching && !this.inert) this.field.focus({ preventScroll: true });
+      this.setState('waiting', this.inert ? undefined : say.prompt(this.touching, rebuked));
+    }));
+    run.addEventListener('end', mine(() => {
+      this.endedAt = performance.now();
+      this.update();
+      this.newGame.hidden = false;
+      this.newGame.focus({ preventScroll: true });
+    }));
+    run.addEventListener('failure', mine(() => {
+      this.update();
+      this.retry.hidden = false;
+      this.retry.focus();
+    }));
+  }
+
+  // The end, or a failure, in words.
+  over(words) {
+    this.setState('over', words);
+  }
+  failed(words) {
+    if (document.body.dataset.state !== 'failed') this.setState('failed', words);
+  }
+
+  send(text) {
+    if (this.field.disabled) return;
+    this.tell('moved');
+    this.tell('send', { text });
+  }
+
+  // Ctrl-D, as in a terminal: the line typed so far goes as it is; on an
+  // empty line the input ends, and the game plays on with the last choice.
+  endOfInput() {
+    if (this.field.disabled) return;
+    if (this.field.value) {
+      this.send(this.field.value);
+      this.field.value = '';
+    } else {
+      this.tell('moved');
+      this.tell('endinput');
+      this.update();
+    }
+  }
+
+  // "Walcz do końca": the last chosen thug, fought to the end.  One tap
+  // only asks; a second one, not part of a double tap, does it.
+  disarm() {
+    this.armedAt = null;
+    clearTimeout(this.disarmTimer);
+    this.endKey.textContent = this.endWords;
+    delete this.endKey.dataset.armed;
+  }
+
+  wire() {
+    this.endKey.addEventListener('click', (event) => {
+      const now = performance.now();
+      if (this.tooSoon(event) || this.endKey.disabled) return;
+      if (this.armedAt == null) {
+        this.armedAt = now;
+        this.endKey.dataset.armed = '';
+        this.endKey.textContent = say.confirm(this.byTouch(event));
+        this.disarmTimer = setTimeout(() => this.disarm(), confirmMs);
+      } else if (now - this.armedAt >= doubleTapMs) {
+        this.disarm();
+        this.endOfInput();
+      }
+    });
+    this.sendKey.addEventListener('click', (event) => {
+      if (this.tooSoon(event)) event.preventDefault();
+    });
+    this.form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      if (this.field.disabled) return;
+      this.send(this.field.value + '\n');
+      this.field.value = '';
+      if (!this.touching) this.field.focus();
+    });
+    this.field.addEventListener('keydown', (event) => {
+      this.touching = false;
+      if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd') {
+        event.preventDefault();
+        this.endOfInput();
+      }
+    });
+    // The big keys type for those who have no keyboard.  On a touch screen
+    // the focus stays on the key, so that no keyboard comes up; with a
+    // mouse and a keyboard, the line takes the keys back.
+    for (const key of this.numberKeys) {
+      key.addEventListener('click', (event) => {
+        if (this.tooSoon(event) || key.disabled) return;
+        this.send(key.dataset.line + '\n');
+        if (this.byTouch(event)) key.focus({ preventScroll: true });
+        else this.field.focus();
+      });
+    }
+    this.newGame.addEventListener('click', () => {
+      const now = performance.now();
+      if (now < this.quietUntil || now - this.endedAt < endQuietMs) return;
+      this.quiet();
+      this.tell('newgame');
+    });
+    // Whatever kept the game from running, a fresh page tries it all again.
+    this.retry.addEventListener('click', () => location.reload());
+  }
+}

@@ -1,0 +1,280 @@
+// One run of the game, as one start of it in a console: the program's
+// standard input is what the player sends, a line at a time, and its
+// standard output and error are told to whoever listens.  The run knows
+// nothing of the page; views subscribe to its events:
+//   output   { fd, text, from, turns }: what the game wrote (standard output
+//            once a frame, or as the game waits or ends; `from` is where the
+//            text begins in standard output, `turns` where the turns in it
+//            begin);
+//   sent     { text }: what the player sent, where a terminal echoes it;
+//   turn     { turns, wins }: a new turn is shown;
+//   running  the game has its input and plays;
+//   waiting  { first, rebuked, chosen }: the game waits for the player
+//            (`first` at its first screen; `chosen` when the last number
+//            read named a thug, so that the input may end);
+//   end      { code }: the game is over, with its exit status;
+//   failure  { error, what }: the game could not be started or run.
+import { Fault, say } from './load.js';
+
+// What the game's own texts tell the page: a turn begins with the status
+// line, the rebuke answers a number that is no thug, and the thugs' line
+// tells which thug each fight was with (after a fight the strength of the
+// thug fought changes, and only his).
+const turnMark = 'Twoje HP';
+const rebukeMark = 'Nie ma takiego oprycha!';
+const markLength = Math.max(turnMark.length, rebukeMark.length);
+const thugsLine = /^Jest 3 oprychow\. Pierwszy zadaje (\d+) obrazen drugi (\d+),a trzeci (\d+)$/;
+// A line that the game reads as just this number: one digit of a thug.
+const plainChoice = /^[ \t]*([1-3])[ \t]*\n$/;
+
+// The game runs this long at a time before the page gets its turn to draw.
+const sliceMs = 30;
+// Standard output is read once a frame, or at once past this many bytes.
+const batchLimit = 1 << 20;
+
+const encoder = new TextEncoder();
+
+export class Run extends EventTarget {
+  constructor(program) {
+    super();
+    this.program = program;
+    this.typed = new Uint8Array(); // sent, not yet read by the game
+    this.ended = false; // the input has ended
+    this.exitCode = null;
+    this.failed = false;
+    this.stdoutLength = 0; // bytes of standard output so far
+    this.stderr = '';
+    this.turns = 0; // turns shown so far
+    this.wins = 0;
+    this.rebuked = false; // the last number read named no thug
+    this.moves = ''; // the thugs fought and survived, as the turns show them
+    this.guesses = []; // the thug of each plain line handed to the game, newest first
+    this.sentLines = []; // the lines sent, not yet handed to the game
+    this.hash = { a: 0x811c9dc5, b: 0x050c5d1f };
+    this.waiting = null;
+    this.outChars = 0; // characters of standard output so far
+    this.tail = ''; // the end of the output, where a mark may begin
+    this.line = ''; // the line of standard output being written
+    this.thugs = null; // the thugs' strengths the last turn showed
+    this.batch = [];
+    this.batchBytes = 0;
+    this.frame = 0;
+    this.sliceStart = 0;
+    this.decoder = new TextDecoder();
+    this.errors = new TextDecoder();
+  }
+
+  tell(type, detail) {
+    this.dispatchEvent(new CustomEvent(type, { detail }));
+  }
+
+  get over() {
+    return this.exitCode !== null || this.failed;
+  }
+
+  // A digest of standard output, for whoever checks it against the console
+  // game: two 32-bit FNV-1a hashes from different offsets.
+  stdoutDigest() {
+    this.drain();
+    return this.hash.a.toString(16).padStart(8, '0') + this.hash.b.toString(16).padStart(8, '0');
+  }
+
+  async start() {
+    try {
+      const { loadGame, module } = await this.program;
+      let failed;
+      const instanceFailed = new Promise((_, reject) => (failed = reject));
+      const game = await Promise.race([
+        instanceFailed,
+        loadGame({
+          instantiateWasm(imports, ready) {
+            WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module), failed);
+            return {};
+          },
+          // Standard output is gathered as it comes, and read once a frame
+          // (drain): a flood of rebukes is a few large pieces, not a million.
+          output: (fd, bytes) => {
+            if (this.over) return;
+            if (fd === 1) {
+              this.stdoutLength += bytes.length;
+              this.batch.push(bytes);
+              if ((this.batchBytes += bytes.length) > batchLimit) this.drain();
+              else this.frame ||= requestAnimationFrame(() => this.drain());
+            } else {
+              this.drain();
+              const text = this.errors.decode(bytes, { stream: true });
+              this.stderr += text;
+              if (text) this.tell('output', { fd, text });
+            }
+          },
+          // What has been sent, at once, while the game has not held the
+          // page too long; else null, and the game waits for `input`.
+          inputNow: (room) => (performance.now() - this.sliceStart > sliceMs ? null : this.take(room)),
+          // At most `room` bytes: what has been sent, or, when nothing has,
+          // a wait for the next line or the end of the input; in a task of
+          // its own, after the page has had its turn.
+          input: (room) =>
+            new Promise((resolve) => {
+              this.waiting = { room, resolve };
+              setTimeout(() => this.deliver());
+            }),
+          onAbort: (what) => this.fail(new Fault(say.abort), what),
+        }),
+      ]);
+      if (this.over) return;
+      this.tell('running');
+      this.sliceStart = performance.now();
+      this.deliver();
+      const code = await game.ccall('main', 'number', [], [], { async: true });
+      if (this.over) return;
+      this.drain();
+      this.exitCode = code;
+      this.waiting = null;
+      this.tell('end', { code });
+    } catch (error) {
+      this.fail(error);
+    }
+  }
+
+  // The game could not be fetched, started or run.
+  fail(error, what) {
+    if (this.over) return;
+    this.drain();
+    this.failed = true;
+    this.waiting = null;
+    this.tell('failure', { error, what });
+  }
+
+  // Reads the gathered standard output: its digest, its text, its turns.
+  drain() {
+    cancelAnimationFrame(this.frame);
+    this.frame = 0;
+    if (!this.batchBytes) return;
+    const bytes = new Uint8Array(this.batchBytes);
+    let at = 0;
+    for (const piece of this.batch) {
+      bytes.set(piece, at);
+      at += piece.length;
+    }
+    this.batch = [];
+    this.batchBytes = 0;
+    let { a, b } = this.hash;
+    for (let i = 0; i < bytes.length; ++i) {
+      a = Math.imul(a ^ bytes[i], 0x01000193) >>> 0;
+      b = Math.imul(b ^ bytes[i], 0x01000193) >>> 0;
+    }
+    this.hash = { a, b };
+    const text = this.decoder.decode(bytes, { stream: true });
+    if (text) this.read(text);
+  }
+
+  // The new text's turns and rebukes (marks that end in it; those wholly in
+  // the tail were counted before), and the fights its thugs' lines show.
+  read(text) {
+    const seen = this.tail + text;
+    const from = this.outChars - this.tail.length; // where `seen` begins in standard output
+    const fresh = (mark) => {
+      const found = [];
+      for (let at = seen.indexOf(mark); at >= 0; at = seen.indexOf(mark, at + 1))
+        if (at + mark.length > this.tail.length) found.push(at);
+      return found;
+    };
+    const turns = fresh(turnMark);
+    const rebukes = fresh(rebukeMark);
+    if (turns.length) this.rebuked = false;
+    if (rebukes.length && rebukes.at(-1) > (turns.at(-1) ?? -1)) this.rebuked = true;
+    this.tail = seen.slice(1 - markLength);
+    const lines = (this.line + text).split('\n');
+    this.line = lines.pop().slice(-200);
+    for (const line of lines) {
+      if (!line.startsWith('Jest 3')) continue;
+      const thugs = line.match(thugsLine)?.slice(1).map(Number);
+      if (!thugs) continue;
+      const fought = this.thugs ? thugs.findIndex((strength, k) => strength !== this.thugs[k]) : -1;
+      if (fought >= 0) this.moves += String(fought + 1);
+      this.thugs = thugs;
+    }
+    const start = this.outChars;
+    this.outChars += text.length;
+    this.turns += turns.length;
+    this.tell('output', { fd: 1, text, from: start, turns: turns.map((at) => from + at) });
+    if (turns.length) {
+      this.wins = Math.max(0, this.turns - 1);
+      this.tell('turn', { turns: this.turns, wins: this.wins });
+    }
+  }
+
+  // At most `room` bytes of what has been sent, none at the end of the
+  // input, or null when the game must wait for more.
+  take(room) {
+    if (this.typed.length > 0) {
+      const bytes = this.typed.slice(0, room);
+      this.typed = this.typed.subarray(bytes.length);
+      // The lines now wholly in the game's hands: a plain one names the
+      // thug that the player chose.
+      let handed = bytes.length;
+      while (this.sentLines.length && handed > 0) {
+        const line = this.sentLines[0];
+        const part = Math.min(handed, line.bytes - line.handed);
+        line.handed += part;
+        handed -= part;
+        if (line.handed < line.bytes) break;
+        this.sentLines.shift();
+        const plain = line.text.match(plainChoice);
+        if (plain) this.guesses.unshift(plain[1]);
+      }
+      return bytes;
+    }
+    return this.ended ? new Uint8Array() : null;
+  }
+
+  // Hands the waiting read what has been sent, or the end of the input; or
+  // says that the game waits for the player.
+  deliver() {
+    const wait = this.waiting;
+    if (!wait || this.over) return;
+    const bytes = this.take(wait.room);
+    if (bytes) {
+      this.waiting = null;
+      this.sliceStart = performance.now();
+      this.tell('running');
+      wait.resolve(bytes);
+      return;
+    }
+    this.drain();
+    const first = !this.waited;
+    this.waited = true;
+    // A thug was chosen when a fight followed a number and no rebuke since.
+    this.tell('waiting', { first, rebuked: this.rebuked, chosen: this.turns >= 2 && !this.rebuked && !this.ended });
+  }
+
+  // A line typed, or a part of one, as UTF-8 bytes exactly as typed.
+  send(text) {
+    if (this.ended || this.over) return false;
+    this.drain();
+    this.tell('sent', { text });
+    const bytes = encoder.encode(text);
+    const typed = new Uint8Array(this.typed.length + bytes.length);
+    typed.set(this.typed);
+    typed.set(bytes, this.typed.length);
+    this.typed = typed;
+    this.sentLines.push({ text, bytes: bytes.length, handed: 0 });
+    this.deliver();
+    return true;
+  }
+
+  // The end of the input: the game plays on with the last choice.
+  endInput() {
+    if (this.ended || this.over) return false;
+    this.ended = true;
+    this.deliver();
+    return true;
+  }
+
+  // The fatal choice as the page best knows it: the plain lines handed to
+  // the game, newest first, then the last thug fought (the end of the input
+  // fights him on).
+  fatalGuesses() {
+    return [...this.guesses, ...this.moves.slice(-1)];
+  }
+}

@@ -1,0 +1,54 @@
+// Sharing a fallen run: a short text of it and a link that replays it
+// (#ruchy=...), by the system's sharing where the browser has it, else to
+// the clipboard, and where neither will, shown on the page, selected, for
+// the player to copy himself.  What became of it is said beside the
+// button; the end's own words stay.
+import { say } from './words.js';
+
+export class Share {
+  constructor({ button, said, text }) {
+    Object.assign(this, { button, said, text });
+    this.what = null;
+    button.addEventListener('click', () => this.share());
+  }
+
+  // The run to share, or null for none.
+  offer(what) {
+    this.what = what;
+    this.said.hidden = true;
+    this.text.hidden = true;
+  }
+
+  async share() {
+    if (!this.what) return;
+    const { wins, best, moves } = this.what;
+    const url = new URL(`#ruchy=${moves}`, location.href).href;
+    const text = say.shareText(wins, best, moves);
+    if (navigator.share) {
+      try {
+        await navigator.share({ title: 'Oprychy', text, url });
+        return;
+      } catch (error) {
+        if (error?.name === 'AbortError') return; // the player changed his mind
+      }
+    }
+    try {
+      await navigator.clipboard.writeText(`${text} ${url}`);
+      this.tell(say.copied);
+      return;
+    } catch {
+      // no clipboard here, or no leave to write to it
+    }
+    this.text.value = `${text} ${url}`;
+    this.text.hidden = false;
+    this.tell(say.selectToCopy);
+    this.text.focus({ preventScroll: true });
+    this.text.select();
+    this.text.scrollIntoView({ block: 'nearest' });
+  }
+
+  tell(words) {
+    this.said.textContent = words;
+    this.said.hidden = false;
+  }
+}

@@ -1,0 +1,162 @@
+// The transcript: what the game wrote, as plain text that the browser wraps
+// between words and a screen reader reads out, standard error set apart in
+// its own colour with a word for a screen reader at the start of each of
+// its lines, and what the player sent where a terminal echoes it.  Each new
+// turn begins at a mark of its own; the newest is kept in view from its
+// first line.  A very long game (a pasted flood) keeps only its newest part
+// on the page, as a terminal's scrollback does, with a word at the top.
+import { say } from './words.js';
+
+const keptChars = 100000;
+
+export class Transcript {
+  constructor(element) {
+    this.element = element;
+    this.run = null;
+    this.cutChars = 0; // characters of the transcript no longer on the page
+    this.shownChars = 0; // characters of the transcript on the page now
+    this.frame = 0;
+    // The visible area changes (a keyboard, a turn of the phone): the page
+    // takes just that much, and the newest turn stays in view.
+    const fit = () => {
+      const height = window.visualViewport?.height ?? innerHeight;
+      document.documentElement.style.setProperty('--visible-height', `${height}px`);
+      this.reveal();
+    };
+    window.visualViewport?.addEventListener('resize', fit);
+    addEventListener('resize', fit);
+    fit();
+  }
+
+  // A new game's transcript, empty, following `run`.
+  follow(run) {
+    this.run = run;
+    this.cutChars = 0;
+    this.shownChars = 0;
+    this.element.replaceChildren();
+    const mine = (handler) => (event) => this.run === run && handler(event.detail);
+    run.addEventListener('output', mine(({ fd, text, from, turns }) => (fd === 1 ? this.show(text, from, turns) : this.error(text))));
+    run.addEventListener('sent', mine(({ text }) => this.echo(text)));
+    for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, mine(() => this.reveal()));
+  }
+
+  // Standard output, joined to the output before it, a mark where each turn
+  // begins.
+  show(text, from, turns) {
+    let at = from; // where `text` begins in standard output
+    if (text.length > keptChars) {
+      // Too much at once: the page keeps only the newest part of it.
+      const dropped = text.length - keptChars;
+      this.cutChars += this.shownChars + dropped;
+      this.element.replaceChildren();
+      this.shownChars = 0;
+      text = text.slice(dropped);
+      at += dropped;
+    }
+    for (const turn of turns) {
+      if (turn < at) continue;
+      this.append(text.slice(0, turn - at));
+      text = text.slice(turn - at);
+      at = turn;
+      const mark = document.createElement('span');
+      mark.className = 'turn';
+      this.element.append(mark);
+    }
+    this.append(text);
+    this.trim();
+    this.later();
+  }
+  append(text) {
+    if (!text) return;
+    const last = this.element.lastChild;
+    if (last?.nodeType === Node.TEXT_NODE) last.appendData(text);
+    else this.element.append(text);
+    this.shownChars += text.length;
+  }
+
+  error(text) {
+    const last = this.element.lastChild;
+    let error = last?.classList?.contains('stderr') && !last.textContent.endsWith('\n') ? last : null;
+    for (const [i, piece] of (text.match(/[^\n]*\n|[^\n]+/g) ?? []).entries()) {
+      if (!error || (i > 0 && error.textContent.endsWith('\n'))) {
+        error = document.createElement('span');
+        error.className = 'stderr';
+        const word = document.createElement('span');
+        word.className = 'sr-only';
+        word.textContent = say.errorWord;
+        error.append(word);
+        this.element.append(error);
+      }
+      error.append(piece);
+      this.shownChars += piece.length;
+    }
+    this.later();
+  }
+
+  // What the player sent (a pasted flood: only its end stays).
+  echo(text) {
+    if (text.length > keptChars) {
+      this.cutChars += this.shownChars + text.length - keptChars;
+      this.element.replaceChildren();
+      this.shownChars = 0;
+      text = text.slice(-keptChars);
+    }
+    const line = document.createElement('span');
+    line.className = 'echo';
+    line.textContent = text;
+    this.element.append(line);
+    this.shownChars += text.length;
+    this.trim();
+    this.later();
+  }
+
+  // Keeps the transcript to about its newest `keptChars` characters, with a
+  // word at the top of how much it keeps once anything is gone.
+  trim() {
+    let excess = this.shownChars - keptChars;
+    if (excess > keptChars / 4) {
+      this.element.querySelector('.cut')?.remove();
+      for (let node = this.element.firstChild; node && excess > 0; node = this.element.firstChild) {
+        const length = node.textContent.length - (node.querySelector?.('.sr-only')?.textContent.length ?? 0);
+        if (node.nodeType === Node.TEXT_NODE && length > excess) {
+          node.deleteData(0, excess);
+          this.cutChars += excess;
+          this.shownChars -= excess;
+          excess = 0;
+        } else {
+          node.remove();
+          this.cutChars += length;
+          this.shownChars -= length;
+          excess -= length;
+        }
+      }
+    }
+    if (!this.cutChars) return;
+    let cut = this.element.firstChild?.classList?.contains('cut') ? this.element.firstChild : null;
+    if (!cut) {
+      cut = document.createElement('span');
+      cut.className = 'cut';
+      this.element.prepend(cut);
+    }
+    cut.textContent = say.cut(keptChars, this.cutChars);
+  }
+
+  // Once a frame: the newest turn in view.
+  later() {
+    this.frame ||= requestAnimationFrame(() => {
+      this.frame = 0;
+      this.reveal();
+    });
+  }
+  // The newest turn in view from its first line (the status line and the
+  // thugs' strengths, which the choice is made by), the rest of it below as
+  // far as it fits; the earlier turns above, to scroll back to.  At the end
+  // of a game, its last words.
+  reveal() {
+    const marks = this.element.getElementsByClassName('turn');
+    const newest = marks[marks.length - 1];
+    const end = this.element.scrollHeight - this.element.clientHeight;
+    const playing = this.run && !this.run.over;
+    this.element.scrollTop = newest && playing ? Math.min(newest.offsetTop, end) : end;
+  }
+}

@@ -1,0 +1,39 @@
+// Offline, and on a home screen: the service worker keeps the whole site,
+// once the game is here.  When a new build's worker takes over, the page
+// reloads into it at once if nothing has been played yet, else at the next
+// new game, and says so in a notice of its own.
+export class Updates {
+  constructor(notice, program) {
+    this.notice = notice;
+    this.played = false; // the player has sent something on this page
+    this.waiting = false; // a new build is ready to play
+    if (!('serviceWorker' in navigator)) return;
+    // (The first worker to take charge of a page that had none is this
+    // build's own.)
+    let controlled = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!controlled) {
+        controlled = true;
+        return;
+      }
+      if (!this.played) location.reload();
+      else {
+        this.waiting = true;
+        notice.hidden = false;
+      }
+    });
+    // (Where the browser keeps Trusted Types, the worker's address is the
+    // one script address that the page may name.)
+    const workerUrl = () =>
+      globalThis.trustedTypes
+        ? trustedTypes.createPolicy('oprychy', { createScriptURL: (url) => (url === 'sw.js' ? url : null) }).createScriptURL('sw.js')
+        : 'sw.js';
+    program.then(() => navigator.serviceWorker.register(workerUrl())).catch(() => {});
+  }
+
+  // A new game: into the new build, if one waits.
+  reloads() {
+    if (this.waiting) location.reload();
+    return this.waiting;
+  }
+}
