@@ -95,7 +95,7 @@ await server.close();
 const files = siteFiles(site);
 const wasm = join(site, files ? files.packed.url : readdirSync(site).find((name) => /^oprychy\..*wasm(\.gz)?$/.test(name)));
 const rows = [
-  ['first prompt, slow 4G, CPU 4x', `${Math.round(first.ms)} ms`, '<= 1300 ms', first.ms <= 1300],
+  ['first prompt, slow 4G, CPU 4x', `${Math.round(first.ms)} ms`, '<= 800 ms', first.ms <= 800],
   ['bytes of that first visit', `${first.bytes}`, '', true],
   [`the game (${wasm.split('/').pop()})`, `${statSync(wasm).size}`, '', true],
   ['a pasted megabyte of "4 ": prompt back', `${floodMs} ms`, '<= 4000 ms', floodMs <= 4000],

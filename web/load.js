@@ -35,7 +35,9 @@ export const files = (() => {
 export async function fetchChecked({ url, integrity }) {
   for (const cache of ['default', 'reload']) {
     try {
-      const response = await fetch(url, { integrity, cache, priority: 'high' });
+      // (The game may be on its way already: index.html asked for it.)
+      const early = cache === 'default' && window.oprychyEarly?.url === url ? window.oprychyEarly.response : null;
+      const response = await (early ?? fetch(url, { integrity, cache, priority: 'high' }));
       if (response.ok) return response;
     } catch {
       // not this copy

@@ -27,8 +27,10 @@ const analysisView = new AnalysisView({ section: $('analysis'), best: $('analysi
 const share = new Share({ button: $('share'), said: $('share-said'), text: $('share-text') });
 const updates = new Updates($('update'), program);
 
-// The table of every game there is, fetched once the page stands.
-const tree = new Promise((resolve) => addEventListener('load', resolve))
+// The table of every game there is, fetched once the first screen stands:
+// it is not wanted before, and would take the game's bandwidth.
+let firstScreen;
+const tree = new Promise((resolve) => (firstScreen = resolve))
   .then(() => (files ? fetchChecked(files.analysis) : Promise.reject(new Error('no list of files'))))
   .then((response) => response.text())
   .then((table) => positions(table.trim()));
@@ -75,6 +77,8 @@ function start() {
   controls.follow(me);
   hints.follow(me);
   replay?.follow(me);
+  me.addEventListener('waiting', () => firstScreen(), { once: true });
+  me.addEventListener('failure', () => firstScreen(), { once: true });
   me.addEventListener('end', ({ detail: { code } }) => {
     controls.over(say.over(code, me.wins, score.best));
     if (code === 0) fallen(me);

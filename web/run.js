@@ -15,15 +15,8 @@
 //   end      { code }: the game is over, with its exit status;
 //   failure  { error, what }: the game could not be started or run.
 import { Fault, say } from './load.js';
+import { TurnReader } from './turns.js';
 
-// What the game's own texts tell the page: a turn begins with the status
-// line, the rebuke answers a number that is no thug, and the thugs' line
-// tells which thug each fight was with (after a fight the strength of the
-// thug fought changes, and only his).
-const turnMark = 'Twoje HP';
-const rebukeMark = 'Nie ma takiego oprycha!';
-const markLength = Math.max(turnMark.length, rebukeMark.length);
-const thugsLine = /^Jest 3 oprychow\. Pierwszy zadaje (\d+) obrazen drugi (\d+),a trzeci (\d+)$/;
 // A line that the game reads as just this number: one digit of a thug.
 const plainChoice = /^[ \t]*([1-3])[ \t]*\n$/;
 
@@ -44,18 +37,13 @@ export class Run extends EventTarget {
     this.failed = false;
     this.stdoutLength = 0; // bytes of standard output so far
     this.stderr = '';
-    this.turns = 0; // turns shown so far
     this.wins = 0;
-    this.rebuked = false; // the last number read named no thug
-    this.moves = ''; // the thugs fought and survived, as the turns show them
+    this.reader = new TurnReader();
     this.guesses = []; // the thug of each plain line handed to the game, newest first
     this.sentLines = []; // the lines sent, not yet handed to the game
     this.hash = { a: 0x811c9dc5, b: 0x050c5d1f };
     this.waiting = null;
     this.outChars = 0; // characters of standard output so far
-    this.tail = ''; // the end of the output, where a mark may begin
-    this.line = ''; // the line of standard output being written
-    this.thugs = null; // the thugs' strengths the last turn showed
     this.batch = [];
     this.batchBytes = 0;
     this.frame = 0;
@@ -168,40 +156,26 @@ export class Run extends EventTarget {
     if (text) this.read(text);
   }
 
-  // The new text's turns and rebukes (marks that end in it; those wholly in
-  // the tail were counted before), and the fights its thugs' lines show.
+  // The new text, told with the turns that begin in it.
   read(text) {
-    const seen = this.tail + text;
-    const from = this.outChars - this.tail.length; // where `seen` begins in standard output
-    const fresh = (mark) => {
-      const found = [];
-      for (let at = seen.indexOf(mark); at >= 0; at = seen.indexOf(mark, at + 1))
-        if (at + mark.length > this.tail.length) found.push(at);
-      return found;
-    };
-    const turns = fresh(turnMark);
-    const rebukes = fresh(rebukeMark);
-    if (turns.length) this.rebuked = false;
-    if (rebukes.length && rebukes.at(-1) > (turns.at(-1) ?? -1)) this.rebuked = true;
-    this.tail = seen.slice(1 - markLength);
-    const lines = (this.line + text).split('\n');
-    this.line = lines.pop().slice(-200);
-    for (const line of lines) {
-      if (!line.startsWith('Jest 3')) continue;
-      const thugs = line.match(thugsLine)?.slice(1).map(Number);
-      if (!thugs) continue;
-      const fought = this.thugs ? thugs.findIndex((strength, k) => strength !== this.thugs[k]) : -1;
-      if (fought >= 0) this.moves += String(fought + 1);
-      this.thugs = thugs;
-    }
-    const start = this.outChars;
+    const turns = this.reader.read(text, this.outChars);
+    const from = this.outChars;
     this.outChars += text.length;
-    this.turns += turns.length;
-    this.tell('output', { fd: 1, text, from: start, turns: turns.map((at) => from + at) });
+    this.tell('output', { fd: 1, text, from, turns });
     if (turns.length) {
       this.wins = Math.max(0, this.turns - 1);
       this.tell('turn', { turns: this.turns, wins: this.wins });
     }
+  }
+  get turns() {
+    return this.reader.turns;
+  }
+  get rebuked() {
+    return this.reader.rebuked;
+  }
+  // The thugs fought and survived, as the turns show them.
+  get moves() {
+    return this.reader.moves;
   }
 
   // At most `room` bytes of what has been sent, none at the end of the

@@ -70,6 +70,11 @@ const files = {};
 for (const [name, key] of Object.entries(stamped)) files[key] = { url: named[name], integrity: digest[named[name]] };
 if (!html.includes('@FILES@')) throw new Error('index.html has no place for the list of files (@FILES@)');
 html = html.replace('@FILES@', JSON.stringify(files).replace(/</g, '\\u003c'));
+// The one inline script, the early request for the game, allowed by its
+// digest in the page's policy.
+const early = html.match(/<script>([^<]*)<\/script>/);
+if (!early || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
+html = html.replace("'@EARLY@'", `'sha256-${createHash('sha256').update(early[1]).digest('base64')}'`);
 writeFileSync(join(site, 'index.html'), html);
 digest['./'] = integrity(Buffer.from(html));
 

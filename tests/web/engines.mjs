@@ -164,7 +164,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
     try {
       await settled(page);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
-      assert.match(await page.evaluate(() => document.getElementById('update').textContent), /nie niesie poprawnych ruchów/);
+      assert.match(await page.evaluate(() => document.getElementById('link-notice').textContent), /nie niesie poprawnych ruchów/);
       assert.equal(await transcriptText(page), firstScreen);
     } finally {
       await page.close();
@@ -202,7 +202,8 @@ describe(`a first visit in ${engine}`, () => {
       const page = await browser.open(host.home);
       try {
         await settled(page);
-        const wanted = readdirSync(site).length - 2; // the page as './', the game played, no worker
+        // (the page as './', the game played, no worker, no source map)
+        const wanted = readdirSync(site).filter((name) => !name.endsWith('.map')).length - 2;
         await page.waitFor((wanted) =>
           caches.keys().then((keys) => keys.length > 0 &&
             caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, 15000);

@@ -7,6 +7,7 @@
 //   node safety.mjs SITE NATIVE_GAME
 // Exit 77 (skipped) without a Chromium or playwright-core.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
@@ -274,9 +275,16 @@ describe("the page's security policy", () => {
     const { page, context } = await open(server.home);
     const policy = await page.evaluate(() =>
       document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content ?? '');
-    for (const directive of ["default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'", "style-src 'self'",
+    for (const directive of ["default-src 'self'", "style-src 'self'",
                              "object-src 'none'", "base-uri 'none'", "form-action 'none'", "require-trusted-types-for 'script'"])
       assert.ok(policy.includes(directive), `no ${directive} in ${policy}`);
+    // Scripts: the site's own, and the one inline script (the early request
+    // for the game) by its digest, and no other.
+    const inline = await page.evaluate(() => [...document.querySelectorAll('script:not([src]):not([type])')]
+      .map((script) => script.textContent));
+    assert.equal(inline.length, 1);
+    const digest = createHash('sha256').update(inline[0]).digest('base64');
+    assert.match(policy, new RegExp(`(^|; )script-src 'self' 'sha256-${digest.replace(/[+/]/g, '\\$&')}' 'wasm-unsafe-eval'(;|$)`));
     await context.close();
   });
 
