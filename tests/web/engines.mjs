@@ -4,7 +4,8 @@
 // selenium-webdriver through WebKitWebDriver, under Xvfb).  The games are
 // typed and tapped as in Chromium, and each is checked against the native
 // game byte for byte; then a crafted link, the page's security policy
-// through a game, and what a first visit downloads.
+// through a game, what a first visit downloads, and the hint, a replay and
+// a share without a clipboard.
 //   node engines.mjs firefox|webkit SITE NATIVE_GAME
 // Exit 77 (skipped) where the engine or its driver is not here.
 import assert from 'node:assert/strict';
@@ -221,4 +222,64 @@ describe(`a first visit in ${engine}`, () => {
       }
     });
   }
+});
+
+// After the fall, and a run's link: the hint's figures, a replay that the
+// keys cannot join, and a share where the browser has neither Web Share nor
+// a clipboard, in this engine's own ways of doing them.
+describe(`hints, replays and shares in ${engine}`, () => {
+  test('the hint shows the most fights still to be won after each key', async () => {
+    const page = await browser.open(server.home);
+    try {
+      await settled(page);
+      await page.click('#hint');
+      await page.waitFor(() => Array.isArray(window.oprychy.hints), null, 10000);
+      assert.deepEqual(await page.evaluate(() => window.oprychy.hints), [11, 13, 7]);
+      await key('2').do(page);
+      await settled(page);
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#keys .hint')].map((mark) => mark.textContent)),
+        ['12', '13', '11']);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a replay of a link: the keys inert while it plays, then the native game on its moves', async () => {
+    const page = await browser.open(`${server.home}#ruchy=1231231`);
+    try {
+      await settled(page);
+      await page.click('#replay');
+      assert.equal(await page.evaluate(() => document.querySelector('#keys [data-line="1"]').disabled), true);
+      await page.click('#keys [data-line="3"]').catch(() => {}); // a disabled key: nothing, or refused
+      await settled(page, ['over']);
+      assert.equal(await page.evaluate(() => window.oprychy.stdoutLength),
+        playNative(native, '1\n2\n3\n1\n2\n3\n1\n').stdout.length);
+      await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
+      assert.deepEqual(await page.evaluate(() => window.oprychy.analysis.reachable), [11, 9, 7, 6, 6, 6, 6]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a share with neither Web Share nor a clipboard: the text and the link on the page, selected', async () => {
+    const page = await browser.open(server.home);
+    try {
+      assert.deepEqual(await playAgainstNative(page, ['1', '2', '3', '1', '2', '3', '3'].map(key), native), []);
+      await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
+      await page.evaluate(() => {
+        Object.defineProperty(navigator, 'share', { value: undefined, configurable: true });
+        Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true });
+      });
+      await page.click('#share');
+      await page.waitFor(() => !document.getElementById('share-text').hidden, null, 5000);
+      const shown = await page.evaluate(() => {
+        const field = document.getElementById('share-text');
+        return { text: field.value, selected: field.value.slice(field.selectionStart, field.selectionEnd) };
+      });
+      assert.ok(shown.text.endsWith('#ruchy=1231233'), shown.text);
+      assert.equal(shown.selected, shown.text);
+    } finally {
+      await page.close();
+    }
+  });
 });
