@@ -108,7 +108,9 @@ async function fallen(me) {
   $('status-row').scrollIntoView({ block: 'nearest' });
 }
 
+// (A replay is play too: a new build waits for the next game.)
 controls.addEventListener('moved', () => (updates.played = true));
+$('replay').addEventListener('click', () => (updates.played = true));
 controls.addEventListener('send', ({ detail: { text } }) => run.send(text));
 controls.addEventListener('endinput', () => run.endInput());
 controls.addEventListener('newgame', () => updates.reloads() || start());
