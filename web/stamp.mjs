@@ -60,8 +60,9 @@ for (const name of [...Object.keys(stamped), ...plain]) {
 }
 
 // index.html: every file it names by its name on the site, with its digest,
-// and the page's own list of the game's files.
-let html = readFileSync(join(stage, 'index.html'), 'utf8');
+// and the page's own list of the game's files; its comments are for whoever
+// reads the source, not for a phone to download.
+let html = readFileSync(join(stage, 'index.html'), 'utf8').replace(/\n?[ \t]*<!--[^]*?-->/g, '');
 html = html.replace(/ (href|src)="([^"]+)"/g, (whole, attribute, name) => {
   if (!(name in stamped)) return whole;
   return ` ${attribute}="${named[name]}" integrity="${digest[named[name]]}"`;
