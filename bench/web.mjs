@@ -5,6 +5,9 @@
 //     trip) with the phone's CPU four times slower, from a plain static
 //     server that compresses nothing; the median of five visits;
 //   - the bytes of that first visit, and of the game file itself;
+//   - the floor under the first prompt: a page as big as index.html that
+//     fetches the game and nothing else, runs nothing and draws nothing,
+//     over the same link (no page with this game can be quicker);
 //   - a pasted megabyte of "4 " (wrong numbers): the time until its prompt
 //     is back, and the longest task of the page while it plays;
 //   - the page's JavaScript heap after three such floods in three games.
@@ -12,7 +15,8 @@
 // web, then node bench/web.mjs build-web/site); needs chromium
 // and playwright-core (npm ci).  The figures go to standard output as a
 // table; exits 1 if a figure misses its bar.
-import { existsSync, readdirSync, statSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { chromiumArgs, chromiumPath, serve, siteFiles } from '../tests/web/harness.mjs';
@@ -25,12 +29,15 @@ if (!existsSync(join(site, 'index.html'))) {
 // A plain static server that compresses nothing and sends no validators.
 const server = await serve(site, { validators: false });
 const home = server.home;
+// (The game by its name on the site; an older site named it plainly.)
+const files = siteFiles(site);
+const wasm = join(site, files ? files.packed.url : readdirSync(site).find((name) => /^oprychy\..*wasm(\.gz)?$/.test(name)));
 const browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
 const waiting = (page, timeout = 60000) =>
   page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout, polling: 10 });
 
 // A first visit over slow 4G, on a slow phone.
-async function firstVisit() {
+async function firstVisit(server) {
   const context = await browser.newContext({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
@@ -40,7 +47,7 @@ async function firstVisit() {
   });
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   server.reset();
-  await page.goto(home, { waitUntil: 'commit' });
+  await page.goto(server.home, { waitUntil: 'commit' });
   await waiting(page);
   const ms = await page.evaluate(() => performance.now());
   const firstBytes = server.sent.bytes;
@@ -48,9 +55,23 @@ async function firstVisit() {
   return { ms, bytes: firstBytes };
 }
 const visits = [];
-for (let i = 0; i < 5; ++i) visits.push(await firstVisit());
+for (let i = 0; i < 5; ++i) visits.push(await firstVisit(server));
 visits.sort((a, b) => a.ms - b.ms);
 const first = visits[2];
+
+// The floor: the game alone, fetched by a page of index.html's size.
+const bare = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
+copyFileSync(wasm, join(bare, 'game'));
+const fetcher = `<!doctype html><meta charset="utf-8"><script>fetch('game').then((r) => r.arrayBuffer())
+.then(() => (document.body.dataset.state = 'waiting'))</script><body data-state="loading">`;
+const pad = Math.max(0, statSync(join(site, 'index.html')).size - fetcher.length - 7);
+writeFileSync(join(bare, 'index.html'), `${fetcher}<!--${'.'.repeat(pad)}-->`);
+const floorServer = await serve(bare, { validators: false });
+const floors = [];
+for (let i = 0; i < 5; ++i) floors.push((await firstVisit(floorServer)).ms);
+await floorServer.close();
+rmSync(bare, { recursive: true });
+const floor = floors.sort((a, b) => a - b)[2];
 
 // Floods, at this machine's own speed.
 const context = await browser.newContext({ viewport: { width: 360, height: 740 } });
@@ -91,11 +112,9 @@ const longest = await page.evaluate(() => window.longestTask);
 await browser.close();
 await server.close();
 
-// (The game by its name on the site; an older site named it plainly.)
-const files = siteFiles(site);
-const wasm = join(site, files ? files.packed.url : readdirSync(site).find((name) => /^oprychy\..*wasm(\.gz)?$/.test(name)));
 const rows = [
   ['first prompt, slow 4G, CPU 4x', `${Math.round(first.ms)} ms`, '<= 800 ms', first.ms <= 800],
+  ['floor: index.html and the game, no script', `${Math.round(floor)} ms`, '', true],
   ['bytes of that first visit', `${first.bytes}`, '', true],
   [`the game (${wasm.split('/').pop()})`, `${statSync(wasm).size}`, '', true],
   ['a pasted megabyte of "4 ": prompt back', `${floodMs} ms`, '<= 4000 ms', floodMs <= 4000],
