@@ -112,6 +112,7 @@ Game::Game(Output output, Input input)
             ::_exit(126);
         switch (output) {
         case Output::Pipe:
+        case Output::Gone:
             if (::dup2(out[1], 1) < 0)
                 ::_exit(126);
             break;
@@ -126,10 +127,6 @@ Game::Game(Output output, Input input)
             break;
         case Output::Broken:
             ::signal(SIGPIPE, SIG_IGN);
-            if (::dup2(out[1], 1) < 0)
-                ::_exit(126);
-            break;
-        case Output::Gone:
             if (::dup2(out[1], 1) < 0)
                 ::_exit(126);
             break;

@@ -17,7 +17,8 @@ struct Case {
     Ending ending = Ending::Death;
 };
 
-std::string caseName(const testing::TestParamInfo<Case> &info)
+// A case's name in the test's name.
+template <class C> std::string caseName(const testing::TestParamInfo<C> &info)
 {
     return info.param.name;
 }
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"LongestGameDiesAtThug2", std::string(longestChoices) + " 2\n", longest},
                     Case{"LongestGameDiesAtThug3", std::string(longestChoices) + " 3\n", longest},
                     Case{"LongestGameInputEndsThug2FightsOn", longestChoices, longest}),
-    caseName);
+    caseName<Case>);
 
 // Reading the choice: blanks, signs, zeros, what stops a number, the 32-bit
 // range, and input that ends.
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RebukesDoNotRepeatTheTurn", "5 0 -7\n2\n", std::vector{newGame, R, R, R} + thug2Then},
         Case{"TooLargeAfterAChoiceLastChoiceStands", "3\n2147483648\n", std::vector{newGame} + thug3Then},
         Case{"SignAloneAfterAChoiceLastChoiceStands", "3\n-\n2\n", std::vector{newGame} + thug3Then}),
-    caseName);
+    caseName<Case>);
 
 // No number where a thug number is wanted, and none from before: the game
 // ends at once with status 1 and a word on standard error.
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HexIsZeroThenNothing", "0x2\n", {newGame, R}, Ending::NoNumber},
         Case{"InputEndsAfterAWrongNumber", "7\n", {newGame, R}, Ending::NoNumber},
         Case{"WrongNumberAfterAFight", "2\n0x2\n", {newGame, T(91, 3, 2, 5, 5), R}, Ending::NoNumber}),
-    caseName);
+    caseName<Case>);
 
 // The screen is there before the game waits: over a pipe kept open, each
 // screen arrives in full before the next line is typed.
@@ -210,10 +211,6 @@ void PrintTo(const LostOutput &c, std::ostream *os)
 {
     *os << c.name;
 }
-std::string lostOutputName(const testing::TestParamInfo<LostOutput> &info)
-{
-    return info.param.name;
-}
 
 class LostOutputs : public testing::TestWithParam<LostOutput>
 {
@@ -238,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Output, LostOutputs,
                                          LostOutput{"ClosedToTheEnd", Output::Closed, false},
                                          LostOutput{"ReaderGoneAtFirstPrompt", Output::Broken, true},
                                          LostOutput{"ReaderGoneToTheEnd", Output::Broken, false}),
-                         lostOutputName);
+                         caseName<LostOutput>);
 
 // Where the reader has gone and SIGPIPE is left as a shell leaves it, the
 // game ends by it, as cat does, and says nothing.  (A Windows build has no
@@ -271,10 +268,6 @@ void PrintTo(const LostInput &c, std::ostream *os)
 {
     *os << c.name;
 }
-std::string lostInputName(const testing::TestParamInfo<LostInput> &info)
-{
-    return info.param.name;
-}
 
 class LostInputs : public testing::TestWithParam<LostInput>
 {
@@ -305,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         LostInput{"ConnectionResetAtFirstPrompt", Input::Connection, "", {newGame}},
         LostInput{"ConnectionResetAfterAChoice", Input::Connection, "1\n", {newGame, T(96, 2, 7, 3, 5)}},
         LostInput{"DevNullIsTheEndNotAFailure", Input::DevNull, "", {newGame}, noThugLine}),
-    lostInputName);
+    caseName<LostInput>);
 
 } // namespace
 } // namespace oprychy

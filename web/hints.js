@@ -7,7 +7,6 @@ import { storage } from './score.js';
 import { say } from './words.js';
 
 const hintKey = 'oprychy:podpowiedz';
-const ordinals = ['pierwszym', 'drugim', 'trzecim'];
 
 export class Hints {
   constructor(toggle, keys, tree) {
@@ -52,7 +51,7 @@ export class Hints {
     const figures = this.on ? this.figures : null;
     this.keys.forEach((key, i) => {
       key.querySelector('.hint')?.remove();
-      key.setAttribute('aria-label', figures ? say.hintName(i + 1, ordinals[i], figures[i]) : this.names[i]);
+      key.setAttribute('aria-label', figures ? say.hintName(this.names[i], figures[i]) : this.names[i]);
       if (!figures) return;
       const mark = document.createElement('span');
       mark.className = 'hint';

@@ -24,6 +24,7 @@ export class Share {
     const { wins, best, moves } = this.what;
     const url = new URL(`#ruchy=${moves}`, location.href).href;
     const text = say.shareText(wins, best, moves);
+    const whole = `${text} ${url}`; // where only one text goes
     if (navigator.share) {
       try {
         await navigator.share({ title: 'Oprychy', text, url });
@@ -33,13 +34,13 @@ export class Share {
       }
     }
     try {
-      await navigator.clipboard.writeText(`${text} ${url}`);
+      await navigator.clipboard.writeText(whole);
       this.tell(say.copied);
       return;
     } catch {
       // no clipboard here, or no leave to write to it
     }
-    this.text.value = `${text} ${url}`;
+    this.text.value = whole;
     this.text.hidden = false;
     this.tell(say.selectToCopy);
     this.text.focus({ preventScroll: true });

@@ -50,6 +50,6 @@ export const say = {
   copied: 'Skopiowano do schowka: opis gry i link do niej.',
   selectToCopy: 'Zaznaczone poniżej: skopiuj i wyślij, komu chcesz.',
 
-  // The hint on a key.
-  hintName: (digit, ordinal, most) => `${digit}, walcz z ${ordinal} (najwięcej ${most} ${fights(most)})`,
+  // The hint on a key, after the key's own name.
+  hintName: (name, most) => `${name} (najwięcej ${most} ${fights(most)})`,
 };

@@ -10,8 +10,8 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
 import {
-  chromiumArgs, chromiumPath, digestOf, driven, playNative as playNativeGame, playSteps, serve, settled as settledOn,
-  transcriptOf, transcriptText as transcriptOn,
+  againstNative, chromiumArgs, chromiumPath, driven, playNative as playNativeGame, playSteps, serve, settled as settledOn,
+  transcriptText as transcriptOn,
 } from './harness.mjs';
 
 export const [site, native, outDir = process.cwd()] = process.argv.slice(2);
@@ -78,43 +78,32 @@ export const settled = (page, states) => settledOn(driven(page), states);
 export const transcriptText = (page) => transcriptOn(driven(page));
 export const statusText = (page) => page.locator('#status').textContent();
 export const tapKey = (page, digit) => page.locator(`#keys [data-line="${digit}"]`).tap();
+// Taps the keys of these digits, each once the game waits again.
+export async function tapKeys(page, digits) {
+  for (const digit of digits) {
+    await tapKey(page, digit);
+    await settled(page);
+  }
+}
 // Until the page's service worker is active, for ten seconds at most.
 export const workerReady = (page) =>
   page.evaluate(() =>
     Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 10000, false))]));
 
-// Plays the steps on a page that shows a new game, to its end, and says what
-// differs from the native game on the same bytes: standard output (its
-// length and digest), standard error, the exit status, the transcript (the
-// newest part of it, after a flood, with a word of the cut), and the end in
-// words with its exit status and a new game offered.
+// Plays the steps as playAgainstNative does (each given the Playwright page
+// too, for steps that tap), and says also what differs
+// from a page that keeps its word: a cut transcript with a word of the cut,
+// and the end in words with its exit status and a new game offered.
 export async function played(page, steps) {
   const { input, echoes } = await playSteps(driven(page), steps, { ...driven(page), page });
-  const got = await page.evaluate(() => ({
-    length: oprychy.stdoutLength,
-    digest: oprychy.stdoutDigest(),
-    stderr: oprychy.stderr,
-    code: oprychy.exitCode,
-    cut: oprychy.cutChars,
-    notice: document.querySelector('#transcript .cut')?.textContent ?? '',
-  }));
-  const want = playNative(input);
-  const problems = [];
-  if (got.length !== want.stdout.length || got.digest !== digestOf(want.stdout))
-    problems.push(`standard output differs from the native game's on ${JSON.stringify(input.slice(0, 200))}: ` +
-                  `page ${got.length} bytes ${got.digest}, native ${want.stdout.length} bytes ${digestOf(want.stdout)}`);
-  if (got.stderr !== want.stderr.toString())
-    problems.push(`standard error: page ${JSON.stringify(got.stderr)}, native ${JSON.stringify(want.stderr.toString())}`);
-  if (got.code !== want.code) problems.push(`exit status: page ${got.code}, native ${want.code}`);
-  const shown = await transcriptText(page);
-  const expected = transcriptOf(want.stdout, echoes, want.stderr);
-  if (got.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(got.notice))
-    problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(got.notice)}`);
-  if (shown !== expected.slice(got.cut))
-    problems.push(`the transcript differs:\n--- shown\n${shown.slice(-2000)}\n--- expected\n${expected.slice(-2000)}\n---`);
+  const found = await againstNative(driven(page), input, echoes, native);
+  const problems = found.problems;
+  const notice = await page.evaluate(() => document.querySelector('#transcript .cut')?.textContent ?? '');
+  if (found.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(notice))
+    problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(notice)}`);
   const status = await statusText(page);
-  const words = { 0: 'padłeś', 1: 'nie dostała numeru oprycha' }[want.code];
-  if (!status.includes('Koniec gry') || !status.includes(words) || !status.includes(`kod wyjścia: ${want.code}`))
+  const words = { 0: 'padłeś', 1: 'nie dostała numeru oprycha' }[found.code];
+  if (!status.includes('Koniec gry') || !status.includes(words) || !status.includes(`kod wyjścia: ${found.code}`))
     problems.push(`the page does not say in words how the game ended, with its exit status: ${status}`);
   if (!(await page.locator('#new-game').isVisible())) problems.push('no new-game button at the end');
   return problems;

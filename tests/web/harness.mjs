@@ -178,9 +178,6 @@ export const transcriptText = (page) =>
     return copy.textContent;
   });
 
-// Plays the steps on a page that shows a new game, to its end; what differs
-// from the native game on the same bytes: standard output (its length and
-// digest), standard error, the exit status and the transcript.
 // Plays the steps to the end of the game: each given `actor` (the page
 // itself unless told), each sent line noted where standard output stood.
 // Gives the bytes sent and the echoes, as transcriptOf takes them.
@@ -200,25 +197,38 @@ export async function playSteps(page, steps, actor = page) {
   return { input, echoes };
 }
 
+// Plays the steps on a page that shows a new game, to its end, and says what
+// differs from the native game on the same bytes.
 export async function playAgainstNative(page, steps, native) {
   const { input, echoes } = await playSteps(page, steps);
+  return (await againstNative(page, input, echoes, native)).problems;
+}
+
+// What differs between the game a page played on `input` and the native
+// game on the same bytes: standard output (its length and digest), standard
+// error, the exit status and the transcript (the newest part of it, where
+// the page cut a flood); with the native exit status and what the page cut.
+export async function againstNative(page, input, echoes, native) {
   const got = await page.evaluate(() => ({
     length: window.oprychy.stdoutLength,
     digest: window.oprychy.stdoutDigest(),
     stderr: window.oprychy.stderr,
     code: window.oprychy.exitCode,
+    cut: window.oprychy.cutChars,
   }));
   const want = playNative(native, input);
   const problems = [];
   if (got.length !== want.stdout.length || got.digest !== digestOf(want.stdout))
-    problems.push(`standard output: page ${got.length} bytes ${got.digest}, native ${want.stdout.length} bytes ${digestOf(want.stdout)}`);
+    problems.push(`standard output differs from the native game's on ${JSON.stringify(input.slice(0, 200))}: ` +
+                  `page ${got.length} bytes ${got.digest}, native ${want.stdout.length} bytes ${digestOf(want.stdout)}`);
   if (got.stderr !== want.stderr.toString())
     problems.push(`standard error: page ${JSON.stringify(got.stderr)}, native ${JSON.stringify(want.stderr.toString())}`);
   if (got.code !== want.code) problems.push(`exit status: page ${got.code}, native ${want.code}`);
   const shown = await transcriptText(page);
-  const expected = transcriptOf(want.stdout, echoes, want.stderr);
-  if (shown !== expected) problems.push(`the transcript:\n--- shown\n${shown.slice(-800)}\n--- expected\n${expected.slice(-800)}`);
-  return problems;
+  const expected = transcriptOf(want.stdout, echoes, want.stderr).slice(got.cut ?? 0);
+  if (shown !== expected)
+    problems.push(`the transcript differs:\n--- shown\n${shown.slice(-2000)}\n--- expected\n${expected.slice(-2000)}\n---`);
+  return { problems, code: want.code, cut: got.cut };
 }
 
 // A Playwright page as the checks drive it.

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { open, outDir, settled, statusText, tapKey } from './chromium.mjs';
+import { open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
 
 const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
 
@@ -116,10 +116,7 @@ describe('a phone', () => {
   test('a new game on a touch screen leaves the keyboard down', async () => {
     const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
     await settled(page);
-    for (const digit of '1231231') {
-      await tapKey(page, digit);
-      await settled(page);
-    }
+    await tapKeys(page, '1231231');
     await page.waitForTimeout(1100);
     await page.getByRole('button', { name: 'Nowa gra' }).tap();
     await settled(page);
@@ -213,10 +210,7 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
     test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
       const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
       await settled(page);
-      for (const digit of ['1', '2', '3']) {
-        await tapKey(page, digit);
-        await settled(page);
-      }
+      await tapKeys(page, ['1', '2', '3']);
       await page.waitForTimeout(100);
       assert.deepEqual(await outOfReach(page), [], 'mid-game, out of reach');
       assert.deepEqual(await tooSmall(page), [], 'mid-game, under 44×44 px');
@@ -237,10 +231,7 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
   test('the chart at 320 px: its numbers at least 12 px, its dashed line labelled', async () => {
     const { page, context } = await open(undefined, { viewport: { width: 320, height: 568 }, touch: true });
     await settled(page);
-    for (const digit of '1231231') {
-      await tapKey(page, digit);
-      await settled(page);
-    }
+    await tapKeys(page, '1231231');
     await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
     await page.waitForTimeout(100);
     const chart = await page.locator('#analysis-chart').evaluate((svg) => {

@@ -12,7 +12,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import { lines } from './harness.mjs';
-import { args, chromium, executablePath, firstScreen, open, played, server, settled, site, state, tapKey, transcriptText,
+import { args, chromium, executablePath, firstScreen, open, played, server, settled, site, state, tapKey, tapKeys, transcriptText,
   workerReady } from './chromium.mjs';
 
 // A new build: the same files with a new title, made into a site as the
@@ -87,10 +87,7 @@ test('a new build mid-game, opened from a bad link: each notice in its own place
     assert.equal(await page.locator('#link-notice').isVisible(), true, 'the word on the link is gone mid-game');
     assert.match(await page.locator('#link-notice').textContent(), /nie niesie poprawnych ruchów/);
     assert.doesNotMatch(await page.title(), /^Nowe /, 'the page reloaded mid-game');
-    for (const digit of '231231') {
-      await tapKey(page, digit);
-      await settled(page);
-    }
+    await tapKeys(page, '231231');
     await settled(page, ['over']);
     await page.waitForTimeout(1100);
     await page.locator('#new-game').tap();

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { ctrlD, digestOf, line, lines, longest } from './harness.mjs';
-import { firstScreen, native, open, outDir, played, playNative, server, settled, state, statusText, tapKey,
+import { firstScreen, native, open, outDir, played, playNative, server, settled, state, statusText, tapKey, tapKeys,
   transcriptText } from './chromium.mjs';
 
 // Every game there is, played here by the native game: a position is alive
@@ -45,12 +45,6 @@ const tree = nativeTree();
 const analysisOf = async (page) => {
   await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 }).catch(() => {});
   return page.evaluate(() => window.oprychy.analysis ?? null);
-};
-const taps = async (page, digits) => {
-  for (const digit of digits) {
-    await tapKey(page, digit);
-    await settled(page);
-  }
 };
 const replayed = async (page, moves) => {
   const want = playNative([...moves].map((move) => `${move}\n`).join(''));
@@ -92,7 +86,7 @@ describe('how far the run could have gone, as the native game has it', () => {
   test('the first choice that lost ground, in words', async () => {
     const { page, context } = await open(undefined, phone);
     await settled(page);
-    await taps(page, '1231231');
+    await tapKeys(page, '1231231');
     await analysisOf(page);
     const lost = await page.locator('#analysis-lost').textContent();
     assert.ok(lost.includes('pierwszy wybór, 1,') && lost.includes('11') && lost.includes('a 2 zostawiało 13'), lost);
@@ -109,8 +103,8 @@ describe('sharing the run', () => {
     };
   };
   for (const { name, moves, play, screen = phone } of [
-    { name: 'by the keys, the fatal seventh the player\'s own 3', moves: '1231233', play: (page) => taps(page, '1231233') },
-    { name: 'by the keys, the fatal seventh 1', moves: '1231231', play: (page) => taps(page, '1231231') },
+    { name: 'by the keys, the fatal seventh the player\'s own 3', moves: '1231233', play: (page) => tapKeys(page, '1231233') },
+    { name: 'by the keys, the fatal seventh 1', moves: '1231231', play: (page) => tapKeys(page, '1231231') },
     { name: 'typed, with blanks about the numbers', moves: '1231233', screen: {},
       play: async (page) => assert.deepEqual(await played(page, lines('1', ' 2', '3 ', '1', '2', '3', ' 3 ')), []) },
   ]) {
@@ -243,7 +237,7 @@ describe('the link that replays a run', () => {
     await tapKey(page, '1');
     await settled(page);
     assert.equal(await page.locator('#replay').isVisible(), false, '"Odtwórz" is still offered');
-    await taps(page, '231231');
+    await tapKeys(page, '231231');
     await settled(page, ['over']);
     assert.ok(await replayed(page, '1231231'), 'the link was played on top of the player\'s moves');
     await context.close();
@@ -347,9 +341,9 @@ describe('the hint', () => {
     assert.deepEqual(await hints(page), [11, 13, 7]);
     assert.deepEqual(await hints(page), tree.after(''));
     assert.deepEqual(await onKeys(page), ['11', '13', '7']);
-    await taps(page, '2');
+    await tapKeys(page, '2');
     assert.deepEqual(await hints(page), [12, 13, 11]);
-    await taps(page, '1');
+    await tapKeys(page, '1');
     assert.deepEqual(await hints(page), [9, 12, 9]);
     assert.deepEqual(await hints(page), tree.after('21'));
     await page.reload();
@@ -365,7 +359,7 @@ describe('the hint', () => {
       ...phone, init: () => localStorage.setItem('oprychy:podpowiedz', '1'),
     });
     await settled(page);
-    await taps(page, '123123');
+    await tapKeys(page, '123123');
     await page.waitForTimeout(100);
     const figures = await hints(page);
     assert.deepEqual(figures, tree.after('123123'));
