@@ -14,6 +14,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace oprychy
@@ -159,6 +160,9 @@ class LauncherWindow : public PseudoTerminal, public testing::WithParamInterface
 };
 
 const std::string closeWithEnter = "\r\nNaciśnij Enter, aby zamknąć okno.";
+// A player's pause: he reads the end before he presses Enter, and the
+// window is still there when he does.
+constexpr auto playerReads = 300ms;
 
 // What the player types, and how the game ends for the shell.
 INSTANTIATE_TEST_SUITE_P(Games, LauncherWindow,
@@ -183,7 +187,7 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
 
     // The end stays on the screen until the player presses Enter, even when
     // the game's input has ended; then the window closes with the game's status.
-    ::usleep(200'000);
+    std::this_thread::sleep_for(playerReads);
     EXPECT_TRUE(running()) << "the window closed without waiting for Enter";
     type("\n");
     expected += "\r\n";
@@ -230,7 +234,7 @@ class Launcher : public LauncherWindow
             onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size())) +
             closeWithEnter;
         EXPECT_EQ(screen(expected.size()), expected);
-        ::usleep(200'000); // a player reads the end before he presses Enter
+        // An Enter the moment the words stand is the one they ask for.
         type("\n");
         EXPECT_EQ(exitStatus(), 0);
     }
@@ -286,7 +290,7 @@ TEST_F(Launcher, TypedAheadIsNotTheClosingEnter)
     expected += onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size()));
     const auto &shown = screenUntil(closeWithEnter);
     EXPECT_NE(shown.find(closeWithEnter), std::string::npos) << shown;
-    ::usleep(300'000);
+    std::this_thread::sleep_for(playerReads);
     EXPECT_TRUE(running()) << "an Enter typed during the game closed the window";
     type("\n");
     EXPECT_EQ(exitStatus(), 0);
@@ -301,7 +305,7 @@ TEST_F(Launcher, CtrlCEndsTheGameNotTheWindow)
     type("\x03");
     const auto &shown = screenUntil(closeWithEnter);
     EXPECT_NE(shown.find(closeWithEnter), std::string::npos) << shown;
-    ::usleep(300'000);
+    std::this_thread::sleep_for(playerReads);
     EXPECT_TRUE(running()) << "Ctrl-C closed the window with the game";
     type("\n");
     EXPECT_EQ(exitStatus(), -1);
