@@ -85,6 +85,9 @@ export async function tapKeys(page, digits) {
     await settled(page);
   }
 }
+// Once the page has drawn what it has done: two frames later.
+export const drawn = (page) =>
+  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 // Until the page's service worker is active, for ten seconds at most.
 export const workerReady = (page) =>
   page.evaluate(() =>

@@ -15,6 +15,7 @@ import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import {
   ctrlD, findProgram, key, line, lines, longest, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
+  waitUntil,
 } from './harness.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
@@ -22,6 +23,47 @@ const skip = (why) => {
   console.log(`skipped: ${why}`);
   process.exit(77);
 };
+
+// --- Deadlines.  Every call into a browser or its driver has one: a call
+// that does not come back in time fails its test at once with the browser's
+// or the driver's own last words, and so does a browser or a driver that
+// dies.  No test waits on a hung browser until CTest gives up on it.
+const stepMs = 20000; // one call: a script, a key, a click
+const openMs = 60000; // a new page, its session and its first load
+const testMs = 180000; // one test, all its calls together
+
+// The last words of the browser and its driver, kept for a failure.
+let log = '';
+const logged = (chunk) => {
+  log = (log + chunk).slice(-6000);
+};
+let died = null; // how the browser or its driver ended, if it did
+const gone = new Promise((resolve, reject) => (died = reject));
+gone.catch(() => {}); // (said where a call meets it)
+function endedBy(what) {
+  return (code, signal) => died(new Error(`${what} ended (${signal ?? `status ${code}`})`));
+}
+const lastWords = () => `\n--- the last words of ${engine} and its driver:\n${log.trim() || '(nothing)'}\n---`;
+
+// `promise`, or a failure that says what did not come back, and why.
+function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer from ${engine} in ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late, gone]).catch((error) => {
+    throw new Error(`${error.message}${lastWords()}`);
+  }).finally(() => clearTimeout(timer));
+}
+// A page whose every call has its deadline (waitFor: its own, and a step more).
+const bounded = (page) => ({
+  evaluate: (fn, arg) => within(stepMs, 'a script in the page', page.evaluate(fn, arg)),
+  waitFor: (fn, arg, ms) => within(ms + stepMs, 'a wait in the page', page.waitFor(fn, arg, ms)),
+  type: (text) => within(stepMs, `typing ${JSON.stringify(text)}`, page.type(text)),
+  press: (keys) => within(stepMs, `pressing ${keys}`, page.press(keys)),
+  click: (selector) => within(stepMs, `a click on ${selector}`, page.click(selector)),
+  close: () => within(stepMs, 'closing the page', page.close()),
+});
 
 // --- The two engines, each as the checks drive a page (see harness.mjs).
 
@@ -34,12 +76,20 @@ async function firefox() {
   } catch {
     skip('no puppeteer-core here (npm ci)');
   }
-  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath, headless: true });
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: firefoxPath, headless: true, timeout: openMs, protocolTimeout: stepMs,
+  });
+  const child = browser.process();
+  child?.stdout?.on('data', logged);
+  child?.stderr?.on('data', logged);
+  child?.on('exit', endedBy('Firefox'));
   return {
     // A page in a context of its own: its own storage, caches and worker.
     async open(url) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
+      page.setDefaultTimeout(stepMs);
+      page.setDefaultNavigationTimeout(openMs);
       await page.goto(url);
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
@@ -55,7 +105,10 @@ async function firefox() {
         close: () => context.close(),
       };
     },
-    close: () => browser.close(),
+    async close() {
+      child?.removeAllListeners('exit');
+      await within(stepMs, 'closing Firefox', browser.close()).catch(() => child?.kill('SIGKILL'));
+    },
   };
 }
 
@@ -83,14 +136,14 @@ async function webkit() {
   }
   const { Builder, By, Capabilities, Key } = webdriver;
   const port = await freePort();
-  const service = spawn(driverPath, [`--port=${port}`], { stdio: 'ignore' });
-  // Until the driver answers.
-  for (let tries = 0; ; ++tries) {
-    const up = await fetch(`http://127.0.0.1:${port}/status`).then(() => true, () => false);
-    if (up) break;
-    if (tries > 100) throw new Error('WebKitWebDriver does not answer');
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+  // (In a process group of its own, with the MiniBrowsers it starts, so
+  // that all of them go together at the end, however they end.)
+  const service = spawn(driverPath, [`--port=${port}`], { stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  service.stdout.on('data', logged);
+  service.stderr.on('data', logged);
+  service.on('exit', endedBy('WebKitWebDriver'));
+  await within(openMs, 'WebKitWebDriver starting', waitUntil(() =>
+    fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(stepMs) }).then(() => true, () => false), openMs));
   const keys = { Enter: Key.ENTER };
   return {
     // A session of its own for every page: its own storage and worker.
@@ -100,6 +153,8 @@ async function webkit() {
         'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
       });
       const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+      // The driver's own deadlines too: for a script and for a page's load.
+      await driver.manage().setTimeouts({ script: stepMs, pageLoad: openMs, implicit: 0 });
       await driver.get(url);
       const evaluate = (fn, arg) => driver.executeScript(`return (${fn}).call(null, arguments[0]);`, arg);
       return {
@@ -114,7 +169,14 @@ async function webkit() {
         close: () => driver.quit(),
       };
     },
-    close: async () => service.kill(),
+    async close() {
+      service.removeAllListeners('exit');
+      try {
+        process.kill(-service.pid, 'SIGKILL');
+      } catch {
+        // gone already
+      }
+    },
   };
 }
 
@@ -130,14 +192,16 @@ const firstScreen = playNative(native, '').stdout.toString('latin1');
 
 let browser;
 let server;
+// Opens a page of its own at `url`, every call of it with a deadline.
+const open = async (url) => bounded(await within(openMs, `opening ${url}`, browser.open(url)));
 before(async () => {
-  browser = await browsers[engine]();
+  browser = await within(openMs, `starting ${engine}`, browsers[engine]());
   server = await serve(site, { folder: '/gry/oprychy/' });
-});
+}, { timeout: openMs + stepMs });
 after(async () => {
   await browser?.close();
   await server?.close();
-});
+}, { timeout: openMs });
 
 describe(`games in ${engine}, as the native game plays them`, () => {
   const games = [
@@ -148,8 +212,8 @@ describe(`games in ${engine}, as the native game plays them`, () => {
     ['no number at the first screen', lines('abc')],
   ];
   for (const [name, steps] of games) {
-    test(name, async () => {
-      const page = await browser.open(server.home);
+    test(name, { timeout: testMs }, async () => {
+      const page = await open(server.home);
       try {
         assert.deepEqual(await playAgainstNative(page, steps, native), []);
       } finally {
@@ -160,8 +224,8 @@ describe(`games in ${engine}, as the native game plays them`, () => {
 });
 
 describe(`the page in ${engine} cannot get stuck`, () => {
-  test('a link with a broken escape is said to be no run, and an ordinary game starts', async () => {
-    const page = await browser.open(`${server.home}#ruchy=12%3`);
+  test('a link with a broken escape is said to be no run, and an ordinary game starts', { timeout: testMs }, async () => {
+    const page = await open(`${server.home}#ruchy=12%3`);
     try {
       await settled(page);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
@@ -172,8 +236,8 @@ describe(`the page in ${engine} cannot get stuck`, () => {
     }
   });
 
-  test("a game breaches nothing of the page's policy", async () => {
-    const page = await browser.open(server.home);
+  test("a game breaches nothing of the page's policy", { timeout: testMs }, async () => {
+    const page = await open(server.home);
     try {
       await settled(page);
       await page.evaluate(() => {
@@ -198,17 +262,22 @@ describe(`the page in ${engine} cannot get stuck`, () => {
 // again: that is said, not failed.
 describe(`a first visit in ${engine}`, () => {
   for (const validators of engine === 'firefox' ? [true, false] : [true]) {
-    test(`from a host ${validators ? 'with' : 'without'} validators: the game and its table once${engine === 'firefox' ? ', and every file once' : ''}`, async (t) => {
+    test(`from a host ${validators ? 'with' : 'without'} validators: the game and its table once${engine === 'firefox' ? ', and every file once' : ''}`, { timeout: testMs }, async (t) => {
       const host = await serve(site, { folder: '/gry/oprychy/', validators });
-      const page = await browser.open(host.home);
+      const page = await open(host.home);
       try {
         await settled(page);
+        // Once the worker is in charge, it has kept every file (or it would
+        // not be); and the page has asked for the table of games, which it
+        // does after the first screen.  (A sync look at the page, asked again
+        // and again, rather than one call that waits inside the page.)
+        await page.waitFor(() => Boolean(navigator.serviceWorker?.controller), null, 30000);
+        await waitUntil(() => host.asked()[files.analysis.url] >= 1, 30000, 'the page asking for the table of games');
         // (the page as './', the game played, no worker, no source map)
         const wanted = readdirSync(site).filter((name) => !name.endsWith('.map')).length - 2;
-        await page.waitFor((wanted) =>
-          caches.keys().then((keys) => keys.length > 0 &&
-            caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, 15000);
-        await new Promise((resolve) => setTimeout(resolve, 500));
+        const kept = await page.evaluate(() =>
+          caches.keys().then((keys) => caches.open(keys[0])).then((cache) => cache.keys()).then((all) => all.length));
+        assert.ok(kept >= wanted, `the worker keeps ${kept} files of ${wanted}`);
         const asked = host.asked();
         for (const name of [files.packed.url, files.analysis.url])
           assert.equal(asked[name], 1, `${name}: ${JSON.stringify(asked)}`);
@@ -228,8 +297,8 @@ describe(`a first visit in ${engine}`, () => {
 // keys cannot join, and a share where the browser has neither Web Share nor
 // a clipboard, in this engine's own ways of doing them.
 describe(`hints, replays and shares in ${engine}`, () => {
-  test('the hint shows the most fights still to be won after each key', async () => {
-    const page = await browser.open(server.home);
+  test('the hint shows the most fights still to be won after each key', { timeout: testMs }, async () => {
+    const page = await open(server.home);
     try {
       await settled(page);
       await page.click('#hint');
@@ -244,8 +313,8 @@ describe(`hints, replays and shares in ${engine}`, () => {
     }
   });
 
-  test('a replay of a link: the keys inert while it plays, then the native game on its moves', async () => {
-    const page = await browser.open(`${server.home}#ruchy=1231231`);
+  test('a replay of a link: the keys inert while it plays, then the native game on its moves', { timeout: testMs }, async () => {
+    const page = await open(`${server.home}#ruchy=1231231`);
     try {
       await settled(page);
       await page.click('#replay');
@@ -261,8 +330,8 @@ describe(`hints, replays and shares in ${engine}`, () => {
     }
   });
 
-  test('a share with neither Web Share nor a clipboard: the text and the link on the page, selected', async () => {
-    const page = await browser.open(server.home);
+  test('a share with neither Web Share nor a clipboard: the text and the link on the page, selected', { timeout: testMs }, async () => {
+    const page = await open(server.home);
     try {
       assert.deepEqual(await playAgainstNative(page, ['1', '2', '3', '1', '2', '3', '3'].map(key), native), []);
       await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);

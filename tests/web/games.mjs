@@ -10,7 +10,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { ctrlD, line, lines, longest } from './harness.mjs';
+import { ctrlD, line, lines, longest, pause } from './harness.mjs';
 import { firstScreen, open, outDir, played, server, settled, state, transcriptText, workerReady } from './chromium.mjs';
 
 // --- What a player does, and what it sends to the game's standard input
@@ -56,7 +56,7 @@ const fightToTheEnd = {
   async do({ page }) {
     const key = page.locator('#end-input');
     await key.tap();
-    await page.waitForTimeout(600);
+    await pause('secondTap');
     await key.tap();
   },
 };

@@ -127,6 +127,32 @@ export function transcriptOf(stdout, echoes, stderr) {
   return text + stdout.subarray(at).toString('latin1') + stderr.toString('latin1');
 }
 
+// Until `condition()` (which may be async) is true, looked at every 50 ms;
+// past `ms` a failure that says what did not come.
+export async function waitUntil(condition, ms, what = 'a condition') {
+  const deadline = Date.now() + ms;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error(`${what}: not so after ${ms / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return true;
+}
+
+// A player's pause: the time a player takes between two things he does,
+// never a wait for the page to do something.  Each stands beyond a time of
+// the page's own (web/controls.js): a second tap past the double tap's
+// 500 ms, a tap after the end past its quiet second.
+export const pauses = {
+  doubleTap: 150, // the two taps of one double tap
+  secondTap: 600, // the tap that confirms, after the one that asked
+  afterTheEnd: 1100, // "Nowa gra" once the end has stood a moment
+  watching: 700, // a replay watched a while before "Pomiń"
+  apart: 120, // taps made one after another, a little apart
+  // (and a moment in which a fault, if there were one, would show)
+  moment: 300,
+};
+export const pause = (name) => new Promise((resolve) => setTimeout(resolve, pauses[name]));
+
 // The first of these programs on PATH, or null.
 export function findProgram(...names) {
   for (const name of names) {

@@ -6,7 +6,8 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
+import { pause } from './harness.mjs';
+import { drawn, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
 
 const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
 
@@ -117,7 +118,7 @@ describe('a phone', () => {
     const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
     await settled(page);
     await tapKeys(page, '1231231');
-    await page.waitForTimeout(1100);
+    await pause('afterTheEnd');
     await page.getByRole('button', { name: 'Nowa gra' }).tap();
     await settled(page);
     assert.equal(await lineFocused(page), false);
@@ -144,7 +145,7 @@ describe('the newest turn in view from its first line after each choice', () => 
       for (const digit of ['1', '1', '3', '2']) {
         await tapKey(page, digit);
         await settled(page);
-        await page.waitForTimeout(50); // a frame for the page to scroll
+        await drawn(page); // the page scrolled
         assert.deepEqual(viewProblems(await newestTurn(page)), [], `after ${digit}`);
       }
       if (height < 400) assert.equal((await newestTurn(page)).keysInOneRow, true, 'the number keys take more than one row');
@@ -153,7 +154,7 @@ describe('the newest turn in view from its first line after each choice', () => 
         // The on-screen keyboard comes up: the visible area shrinks to 350.
         await page.locator('#line').tap();
         await page.setViewportSize({ width, height: 350 });
-        await page.waitForTimeout(100);
+        await drawn(page);
         assert.deepEqual(viewProblems(await newestTurn(page)), [], 'the keyboard up');
         await page.screenshot({ path: join(outDir, 'web-phone-keyboard.png') });
       }
@@ -181,7 +182,7 @@ const outOfReach = async (page) => {
       const { height } = page.viewportSize();
       await page.mouse.move(5, below ? height - 5 : 5);
       await page.mouse.wheel(0, below ? 120 : -120);
-      await page.waitForTimeout(30);
+      await drawn(page);
     }
     if (!(await inView())) lost.push(name);
   }
@@ -211,7 +212,7 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
       const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
       await settled(page);
       await tapKeys(page, ['1', '2', '3']);
-      await page.waitForTimeout(100);
+      await drawn(page);
       assert.deepEqual(await outOfReach(page), [], 'mid-game, out of reach');
       assert.deepEqual(await tooSmall(page), [], 'mid-game, under 44×44 px');
       for (const digit of ['1', '2', '3', '1']) {
@@ -219,7 +220,7 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
         await settled(page);
       }
       await settled(page, ['over']);
-      await page.waitForTimeout(300);
+      await drawn(page);
       assert.deepEqual(await endInView(page), [], 'at the end, not in view without scrolling');
       assert.deepEqual(await outOfReach(page), [], 'at the end, out of reach');
       assert.deepEqual(await tooSmall(page), [], 'at the end, under 44×44 px');
@@ -233,7 +234,7 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
     await settled(page);
     await tapKeys(page, '1231231');
     await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
-    await page.waitForTimeout(100);
+    await drawn(page);
     const chart = await page.locator('#analysis-chart').evaluate((svg) => {
       const texts = [...svg.querySelectorAll('text')];
       const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;

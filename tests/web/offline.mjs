@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
-import { lines } from './harness.mjs';
+import { lines, pause } from './harness.mjs';
 import { args, chromium, executablePath, firstScreen, open, played, server, settled, site, state, tapKey, tapKeys, transcriptText,
   workerReady } from './chromium.mjs';
 
@@ -89,7 +89,7 @@ test('a new build mid-game, opened from a bad link: each notice in its own place
     assert.doesNotMatch(await page.title(), /^Nowe /, 'the page reloaded mid-game');
     await tapKeys(page, '231231');
     await settled(page, ['over']);
-    await page.waitForTimeout(1100);
+    await pause('afterTheEnd');
     await page.locator('#new-game').tap();
     assert.match(await titled(page, 'Nowe '), /^Nowe /, 'the next game is not the new build');
     await settled(page);

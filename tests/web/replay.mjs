@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { ctrlD, digestOf, line, lines, longest } from './harness.mjs';
+import { ctrlD, digestOf, line, lines, longest, pause, pauses } from './harness.mjs';
 import { firstScreen, native, open, outDir, played, playNative, server, settled, state, statusText, tapKey, tapKeys,
   transcriptText } from './chromium.mjs';
 
@@ -182,7 +182,7 @@ describe('the link that replays a run', () => {
       assert.equal(await page.locator('#replay').isVisible(), true, 'no "Odtwórz" on opening the link');
       await page.locator('#replay').click();
       if (skip) {
-        await page.waitForTimeout(700);
+        await pause('watching');
         await page.locator('#skip').click();
       }
       await settled(page, ['over']);
@@ -203,12 +203,12 @@ describe('the link that replays a run', () => {
     await settled(page);
     const box = await page.locator('#replay').boundingBox();
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-    await page.waitForTimeout(150);
+    await pause('doubleTap');
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-    await page.waitForTimeout(1200);
+    await pause('watching');
     const turns = await page.evaluate(() => document.querySelectorAll('#transcript .turn').length);
     assert.notEqual(await state(page), 'over', 'the second tap skipped the replay to its end');
-    assert.ok(turns <= 5, `${turns - 1} moves 1.2 s after a double tap`);
+    assert.ok(turns <= 5, `${turns - 1} moves ${pauses.watching} ms after a double tap`);
     await settled(page, ['over']);
     assert.ok(await replayed(page, link), 'the replay is not the native game on the link');
     await context.close();
@@ -218,13 +218,13 @@ describe('the link that replays a run', () => {
     const { page, context } = await open(`${server.home}#ruchy=${link}`, phone);
     await settled(page);
     await page.locator('#replay').tap();
-    await page.waitForTimeout(300);
+    await page.waitForFunction(() => document.body.hasAttribute('data-replaying'), null, { timeout: 10000 });
     const inert = await page.evaluate(() =>
       [...document.querySelectorAll('#keys [data-line], #line, #send, #end-input')].every((control) => control.disabled));
     assert.equal(inert, true, 'the keys or the line are live during the replay');
     for (const digit of '3333') {
       await page.locator(`#keys [data-line="${digit}"]`).dispatchEvent('click');
-      await page.waitForTimeout(120);
+      await pause('apart');
     }
     await settled(page, ['over']);
     assert.ok(await replayed(page, link), 'taps mixed into the replay');
@@ -254,7 +254,7 @@ describe('the link that replays a run', () => {
       assert.equal(await transcriptText(page), firstScreen);
       await line('abc').do(driven);
       await settled(page, ['over']);
-      await page.waitForTimeout(1100);
+      await pause('afterTheEnd');
       await page.locator('#new-game').click();
       await settled(page);
       assert.equal(await notice.isVisible(), false, 'the word stays into the next game');
@@ -269,7 +269,7 @@ describe('the best on this device', () => {
     const score = async () => [await page.locator('#wins').textContent(), await page.locator('#best').textContent()];
     assert.deepEqual(await played(page, lines(...longest, '1')), []);
     assert.deepEqual(await score(), ['13', '13']);
-    await page.waitForTimeout(1100);
+    await pause('afterTheEnd');
     await page.getByRole('button', { name: 'Nowa gra' }).click();
     assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
     assert.deepEqual(await score(), ['6', '13']);
@@ -360,7 +360,8 @@ describe('the hint', () => {
     });
     await settled(page);
     await tapKeys(page, '123123');
-    await page.waitForTimeout(100);
+    await page.waitForFunction((want) => JSON.stringify(window.oprychy.hints) === want, JSON.stringify(tree.after('123123')),
+      { timeout: 5000 }).catch(() => {});
     const figures = await hints(page);
     assert.deepEqual(figures, tree.after('123123'));
     assert.equal(figures[0], 6, 'the fatal 1');

@@ -12,7 +12,8 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import {
-  chromiumArgs, chromiumPath, driven, key, lines, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
+  chromiumArgs, chromiumPath, driven, key, lines, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
+  waitUntil,
 } from './harness.mjs';
 
 const [site, native] = process.argv.slice(2);
@@ -29,7 +30,7 @@ if (!executablePath || !chromium) {
 }
 
 // The site's files by what they are, as the build named them.
-const { packed: { url: packed }, wasm: { url: plain }, page: { url: pageScript } } = siteFiles(site);
+const { packed: { url: packed }, wasm: { url: plain }, page: { url: pageScript }, analysis: { url: analysis } } = siteFiles(site);
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 const maintenance = (request, response) =>
   response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');
@@ -134,7 +135,11 @@ describe('a host that answers wrongly', () => {
     });
     const { page, context } = await open(server.home);
     await settled(driven(page));
-    await page.waitForTimeout(1500); // the worker tries to keep the site
+    // The worker tries to keep the site: the browser's copy of the game, then
+    // the host's, both wrong, and it gives up.
+    await waitUntil(() => server.fault.count >= 3, 15000, 'the worker asking for the game twice');
+    await page.waitForFunction(async () => !(await navigator.serviceWorker.getRegistration())?.installing, null,
+      { timeout: 15000 });
     assert.ok(!(await cached(page)).includes(packed), 'the wrong file is kept');
     server.answer(null);
     await page.reload();
@@ -256,7 +261,7 @@ describe('a first visit from a host that sends no validators', () => {
       const wanted = readdirSync(site).length - 2;
       await page.waitForFunction((wanted) => caches.keys().then((keys) => keys.length &&
         caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, { timeout: 10000 });
-      await page.waitForTimeout(500); // the analysis, after the load
+      await waitUntil(() => bare.asked()[analysis] >= 1, 15000, 'the table of games, asked for after the first screen');
       const twice = Object.entries(bare.asked()).filter(([, count]) => count > 1);
       assert.deepEqual(twice, [], `asked more than once: ${JSON.stringify(bare.asked())}`);
       await context.setOffline(true);
@@ -315,7 +320,7 @@ describe("the page's security policy", () => {
     await replay.goto(shared.url);
     await settled(driven(replay));
     await replay.locator('#replay').click();
-    await replay.waitForTimeout(700);
+    await pause('watching');
     await replay.locator('#skip').click();
     await settled(driven(replay), ['over']);
     assert.equal(await replay.evaluate(() => window.oprychy.stdoutLength),

@@ -7,7 +7,7 @@
 //   node traps.mjs SITE NATIVE_GAME OUT_DIR
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { line } from './harness.mjs';
+import { line, pause } from './harness.mjs';
 import { firstScreen, open, played, server, settled, state, transcriptText } from './chromium.mjs';
 
 const phone = { viewport: { width: 360, height: 740 }, touch: true };
@@ -15,15 +15,24 @@ const tap = (digit) => ({ sends: `${digit}\n`, do: ({ page }) => page.locator(`#
 
 test('the game arrives late: nothing can be pressed before it is here, and a tap then reaches nothing', async () => {
   const { page, context } = await open(null, phone);
+  // The game is held back until the checks below let it go, however slow
+  // the machine is.
+  let letGo;
+  const held = new Promise((resolve) => (letGo = resolve));
+  let asked;
+  const askedFor = new Promise((resolve) => (asked = resolve));
   await page.route('**/oprychy.*wasm*', async (route) => {
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    asked();
+    await held;
     await route.continue();
   });
   await page.goto(server.home);
   await page.waitForSelector('#keys [data-line="2"]');
+  await askedFor;
   const inert = await page.evaluate(() =>
     [...document.querySelectorAll('#keys button, #line, #send')].filter((c) => !c.hidden).every((c) => c.disabled));
   await page.locator('#keys [data-line="2"]').dispatchEvent('click');
+  letGo();
   await settled(page);
   assert.equal(inert, true, 'the controls can be pressed while the game loads');
   assert.equal(await transcriptText(page), firstScreen, 'a tap while loading reached the game');
@@ -44,10 +53,11 @@ test('"Walcz do końca" only after a valid choice, and only on a second tap', as
     sends: '',
     async do() {
       await endKey.tap();
-      await page.waitForTimeout(300);
+      await pause('moment');
       assert.equal(await page.evaluate(() => !oprychy.ended && document.body.dataset.state === 'waiting'), true,
         'one tap on "Walcz do końca" ended the input');
-      await page.waitForTimeout(4500); // and it forgets the tap
+      // and, in a while, it forgets the tap
+      await page.waitForFunction(() => !('armed' in document.getElementById('end-input').dataset), null, { timeout: 10000 });
     },
   };
   const typedOnPhone = (text) => ({
@@ -62,7 +72,7 @@ test('"Walcz do końca" only after a valid choice, and only on a second tap', as
     sends: '',
     async do() {
       await endKey.tap();
-      await page.waitForTimeout(600);
+      await pause('secondTap');
       await endKey.tap();
     },
   };
@@ -72,12 +82,12 @@ test('"Walcz do końca" only after a valid choice, and only on a second tap', as
 
   // Two quick taps on "Nowa gra", a second after the end: one new game,
   // nothing sent to it.
-  await page.waitForTimeout(1100);
+  await pause('afterTheEnd');
   const box = await page.locator('#new-game').boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   await settled(page);
-  await page.waitForTimeout(300);
+  await pause('moment');
   assert.equal(await state(page), 'waiting');
   assert.equal(await transcriptText(page), firstScreen, 'a double tap on "Nowa gra" sent something to the new game');
   await context.close();
@@ -89,10 +99,10 @@ test('an Enter just after the end keeps the end and the score; a later one start
   for (const choice of ['1', '2', '3', '1', '2', '3', '1']) await line(choice).do(driven);
   await settled(page, ['over']);
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(300);
+  await pause('moment');
   assert.equal(await state(page), 'over', 'an Enter just after the end started a new game');
   assert.equal(await page.locator('#wins').textContent(), '6');
-  await page.waitForTimeout(1000);
+  await pause('afterTheEnd');
   await page.keyboard.press('Enter');
   await settled(page).catch(() => {});
   assert.equal(await state(page), 'waiting', 'an Enter on "Nowa gra" a while after the end does not start one');

@@ -1,0 +1,25 @@
+# shellcheck shell=sh
+# What the shell tests share, read at their start:
+#   . "$(dirname "$0")/lib.sh"
+# A test stops at the first command that fails and at an unset variable.
+# It has a folder of its own, $tmp, removed when it ends, however it ends;
+# TMPDIR points into it, so that what the tools it runs leave behind
+# (lintian's, wine's) goes with it and not into the shared /tmp.  fail
+# says what is wrong and ends the test; skip says why it cannot run here
+# and ends it as skipped (77, which CTest counts as such).
+set -eu
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/oprychy-test.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+mkdir "$tmp/tmp"
+export TMPDIR="$tmp/tmp"
+fail() {
+  echo "$*"
+  exit 1
+}
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
