@@ -20,8 +20,9 @@ bad() {
   echo "FAIL $*"
   failed=$((failed + 1))
 }
-scratch=$(mktemp -d)
-trap 'rm -rf --one-file-system "$scratch"' EXIT
+# shellcheck source=tests/lib.sh
+. "$root/tests/lib.sh"
+scratch=$tmp
 # What is mounted anywhere below a folder, as the kernel lists it.
 mounted_below() {
   local target

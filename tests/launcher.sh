@@ -6,15 +6,13 @@
 # words follow the last text on a line of their own.  The game's exit status
 # comes through.
 #   launcher.sh WINDOWS_BUILD NATIVE_GAME   (WINEPREFIX set)
-set -eu
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd) native=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export WINEDEBUG=-all LANG=C.UTF-8
 # Without a random address space layout, wine never fails to start.
 wine=wine
 ! command -v setarch >/dev/null || wine="setarch -R wine"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "$*"; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
 folder="$tmp/Moje gry/Gra Zażółć"

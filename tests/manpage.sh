@@ -6,12 +6,14 @@
 # game writes them; mandoc's lint finds nothing to warn of, where mandoc is
 # installed.
 #   manpage.sh PAGE en|pl
-command -v man >/dev/null 2>&1 || { echo "skipped: man is not installed"; exit 77; }
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+command -v man >/dev/null 2>&1 || skip "man is not installed"
 page=$1 language=$2
 export MANWIDTH=80
 for locale in C.UTF-8 C; do
-  warnings=$(LC_ALL=$locale man --warnings -l "$page" 2>&1 >/dev/null) || { echo "man failed in $locale"; exit 1; }
-  [ -z "$warnings" ] || { echo "in $locale:"; printf '%s\n' "$warnings"; exit 1; }
+  warnings=$(LC_ALL=$locale man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed in $locale"
+  [ -z "$warnings" ] || fail "in $locale: $warnings"
 done
 text=$(LC_ALL=C.UTF-8 man -E UTF-8 -l "$page" 2>/dev/null)
 if [ "$language" = pl ]; then
@@ -23,15 +25,15 @@ else
 fi
 for section in $sections; do
   section=$(echo "$section" | tr _ ' ')
-  printf '%s\n' "$text" | grep -q "^$section\$" || { echo "no section $section"; exit 1; }
+  printf '%s\n' "$text" | grep -q "^$section\$" || fail "no section $section"
 done
 for words in "$words" 'Wpisz numer oprycha aby z nim walczyc.' 'Padles. Koniec gry.' \
   'Znalazles apteczke!' 'Jestes glupi, albo slepy. Nie ma takiego oprycha!' \
   'oprychy: nie mozna czytac standardowego wejscia.' 'oprychy-okno' 'SIGPIPE'; do
-  printf '%s\n' "$text" | tr -s ' \n' '  ' | grep -q -F "$words" || { echo "the page does not say: $words"; exit 1; }
+  printf '%s\n' "$text" | tr -s ' \n' '  ' | grep -q -F "$words" || fail "the page does not say: $words"
 done
 if command -v mandoc >/dev/null 2>&1; then
-  mandoc -Tlint -W warning "$page" || { echo "mandoc finds fault with the page"; exit 1; }
+  mandoc -Tlint -W warning "$page" || fail "mandoc finds fault with the page"
 else
   echo "no mandoc here: its lint is not run"
 fi

@@ -15,12 +15,10 @@
 # emulator for a game built for another machine).  Where lintian and rpmlint
 # are installed, the .deb must pass lintian without an error or a warning,
 # and the RPM rpmlint without an error but the missing signature.
-set -eu
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 build=$1
 source=$(cd "$(dirname "$0")/.." && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "$*"; exit 1; }
 plays() { # the game at $1 plays a whole game to its end
   end=$(printf '1 2 3 1 2 3 1\n' | ${OPRYCHY_LAUNCHER:+"$OPRYCHY_LAUNCHER"} "$1" | tail -c 19)
   [ "$end" = "Padles. Koniec gry." ] || fail "the game from $2 does not play: $end"

@@ -9,11 +9,9 @@
 # packages.  (The other checks of the packages are install_and_packages', on
 # the usual layout.)
 #   packager-options.sh SOURCE CXX
-set -eu
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 source=$(cd "$1" && pwd) cxx=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "$*"; exit 1; }
 home=gry-tekstowe.example.org
 url=https://$home/ id=org.example.gry_tekstowe.oprychy maintainer="oprychy <oprychy@$home>"
 

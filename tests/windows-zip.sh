@@ -7,11 +7,9 @@
 # CZYTAJ.txt is for players: how to start, how to play, the rules, how to
 # end the input; nothing for developers.
 #   windows-zip.sh WINDOWS_BUILD VERSION
-set -eu
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd) version=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "$*"; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
 mkdir "$tmp/unpacked"
