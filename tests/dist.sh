@@ -70,7 +70,14 @@ if ! grep -q "building the Linux games" "$scratch/stopped.log"; then
   kill -KILL -- -"$make" 2>/dev/null || true
   bad "dist/make never came to the build in the root: $(tail -n 5 "$scratch/stopped.log")"
 else
-  sleep 3 # the compilers at work in the root
+  # Until a compiler is at work in the root (a chroot into the build root),
+  # for five minutes at most.
+  for _ in $(seq 300); do
+    pgrep -f "chroot $roots/[^ ]*-build " >/dev/null && break
+    kill -0 "$make" 2>/dev/null || break
+    sleep 1
+  done
+  pgrep -f "chroot $roots/[^ ]*-build " >/dev/null || bad "no compiler came to work in the build root"
   kill -INT -- -"$make"
   status=0
   wait "$make" || status=$?
