@@ -32,15 +32,21 @@ mounted_below() {
   done </proc/self/mountinfo
 }
 
-# --- A folder with someone's files in it, the checkout itself, and an
-# earlier release that someone has put a file into: each refused at once,
-# and each kept as it was.
+# --- A folder with someone's files in it, the checkout itself, an earlier
+# release that someone has put a file into, a link to an earlier release
+# (written with and without the slash that tab completion adds), and a
+# folder named as . or ..: each refused at once, and each kept as it was.
 mkdir "$scratch/someone"
 echo "lista zakupów" >"$scratch/someone/lista.txt"
 mkdir "$scratch/earlier"
 echo SHA256SUMS >"$scratch/earlier/.oprychy-release"
 touch "$scratch/earlier/SHA256SUMS" "$scratch/earlier/notatki.txt"
-for folder in "$scratch/someone" "$root" "$scratch/earlier"; do
+mkdir "$scratch/released"
+echo SHA256SUMS >"$scratch/released/.oprychy-release"
+touch "$scratch/released/SHA256SUMS"
+ln -s released "$scratch/link"
+for folder in "$scratch/someone" "$root" "$scratch/earlier" "$scratch/link" "$scratch/link/" "$scratch/released/." \
+  "$scratch/released/.." "$scratch/released/./"; do
   before=$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)
   if "$root/dist/make" "$folder" >"$scratch/refused.log" 2>&1; then
     bad "dist/make $folder: made a release there"
