@@ -60,22 +60,28 @@ for folder in "$scratch/someone" "$root" "$scratch/earlier" "$scratch/link" "$sc
 done
 [ -d "$root/.git" ] || bad "the checkout has lost its .git"
 
-# --- Ctrl-C while the Linux games are built in the Debian root: the whole
-# release stops (status 130), nothing stays mounted, no process of it goes
-# on, its work folder goes, and no release is put in place.
+# --- Stopped while the Linux games are built in the Debian root: by Ctrl-C
+# (INT to its whole group, as a terminal sends it), by TERM and by HUP to
+# dist/make's own process alone (as kill, a supervisor or a closed
+# terminal sends them).  Each time the whole release stops (status 130),
+# nothing stays mounted, no process of it goes on, its work folder goes,
+# and no release is put in place.
 # (In a group of its own, with SIGINT as a terminal leaves it: a job that a
 # script starts in the background has it ignored.)
-setsid env --default-signal=INT "$root/dist/make" --no-tests "$scratch/stopped" >"$scratch/stopped.log" 2>&1 &
-make=$!
-for _ in $(seq 600); do
-  grep -q "building the Linux games" "$scratch/stopped.log" && break
-  kill -0 "$make" 2>/dev/null || break
-  sleep 1
-done
-if ! grep -q "building the Linux games" "$scratch/stopped.log"; then
-  kill -KILL -- -"$make" 2>/dev/null || true
-  bad "dist/make never came to the build in the root: $(tail -n 5 "$scratch/stopped.log")"
-else
+stopped() { # signal, whom (group or process), what it stands for
+  local signal=$1 whom=$2 what=$3 log=$scratch/stopped-$1.log folder=$scratch/stopped-$1 make status problems
+  setsid env --default-signal=INT "$root/dist/make" --no-tests "$folder" >"$log" 2>&1 &
+  make=$!
+  for _ in $(seq 600); do
+    grep -q "building the Linux games" "$log" && break
+    kill -0 "$make" 2>/dev/null || break
+    sleep 1
+  done
+  if ! grep -q "building the Linux games" "$log"; then
+    kill -KILL -- -"$make" 2>/dev/null || true
+    bad "$what: dist/make never came to the build in the root: $(tail -n 5 "$log")"
+    return
+  fi
   # Until a compiler is at work in the root (a chroot into the build root),
   # for five minutes at most.
   for _ in $(seq 300); do
@@ -83,8 +89,12 @@ else
     kill -0 "$make" 2>/dev/null || break
     sleep 1
   done
-  pgrep -f "chroot $roots/[^ ]*-build " >/dev/null || bad "no compiler came to work in the build root"
-  kill -INT -- -"$make"
+  pgrep -f "chroot $roots/[^ ]*-build " >/dev/null || bad "$what: no compiler came to work in the build root"
+  if [ "$whom" = group ]; then
+    kill -s "$signal" -- -"$make"
+  else
+    kill -s "$signal" "$make"
+  fi
   status=0
   wait "$make" || status=$?
   problems=()
@@ -95,14 +105,17 @@ else
   [ -z "$running" ] || problems+=("still running: $running")
   works=$(find "$roots" -maxdepth 1 -name '.work.*')
   [ -z "$works" ] || problems+=("work folders left: $works")
-  [ ! -e "$scratch/stopped" ] || problems+=("a release was put in place")
-  grep -q "stopped: no release" "$scratch/stopped.log" || problems+=("it did not say it stopped")
+  [ ! -e "$folder" ] || problems+=("a release was put in place")
+  grep -q "stopped: no release" "$log" || problems+=("it did not say it stopped")
   if [ ${#problems[@]} -eq 0 ]; then
-    ok "Ctrl-C during the build in the root: stopped, nothing mounted, nothing running, nothing left"
+    ok "$what during the build in the root: stopped, nothing mounted, nothing running, nothing left"
   else
-    bad "Ctrl-C during the build in the root: ${problems[*]}"
+    bad "$what during the build in the root: ${problems[*]}"
   fi
-fi
+}
+stopped INT group "Ctrl-C"
+stopped TERM process "TERM to dist/make"
+stopped HUP process "HUP to dist/make"
 
 # --- A check that fails (lintian finds an error): dist/make says which,
 # ends with status 1, puts nothing in place, and what it made has no
