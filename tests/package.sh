@@ -136,7 +136,7 @@ tgz_top=${tgz_game%/"$gamesdir"/oprychy}
 XDG_DATA_HOME=$tmp/tgz/home "$tgz_top/share/oprychy/dodaj-do-menu" >/dev/null || fail "dodaj-do-menu failed"
 menu "$tgz_top" "$gamesdir" "the tarball" "$tgz_top/"
 desktop=$(ls "$tmp/tgz/home/applications/"*.desktop)
-[ "$(sed -n 's/^Exec=//p' "$desktop")" = "$tgz_top/$gamesdir/oprychy-okno" ] ||
+[ "$(sed -n 's/^Exec=//p' "$desktop")" = "\"$tgz_top/$gamesdir/oprychy-okno\"" ] ||
   fail "dodaj-do-menu wrote $(grep '^Exec=' "$desktop"), not the launcher's full path in the tarball"
 [ -f "$tmp/tgz/home/icons/hicolor/scalable/apps/$(basename "$desktop" .desktop).svg" ] || fail "dodaj-do-menu put no icon"
 
