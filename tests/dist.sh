@@ -68,6 +68,13 @@ done
 # and no release is put in place.
 # (In a group of its own, with SIGINT as a terminal leaves it: a job that a
 # script starts in the background has it ignored.)
+in_build_root() { # a process runs in a Debian root that dist/make builds in
+  local process
+  for process in /proc/[0-9]*; do
+    case $(readlink "$process/root" 2>/dev/null) in "$roots"/*-build) return 0 ;; esac
+  done
+  return 1
+}
 stopped() { # signal, whom (group or process), what it stands for
   local signal=$1 whom=$2 what=$3 log=$scratch/stopped-$1.log folder=$scratch/stopped-$1 make status problems
   setsid env --default-signal=INT "$root/dist/make" --no-tests "$folder" >"$log" 2>&1 &
@@ -82,18 +89,18 @@ stopped() { # signal, whom (group or process), what it stands for
     bad "$what: dist/make never came to the build in the root: $(tail -n 5 "$log")"
     return
   fi
-  # Until a compiler is at work in the root (a chroot into the build root),
-  # for five minutes at most.
-  for _ in $(seq 300); do
-    pgrep -f "chroot $roots/[^ ]*-build " >/dev/null && break
+  # Until a compiler is at work in the root (a process whose root is the
+  # build root), for five minutes at most.
+  for _ in $(seq 3000); do
+    in_build_root && break
     kill -0 "$make" 2>/dev/null || break
-    sleep 1
+    sleep 0.1
   done
-  pgrep -f "chroot $roots/[^ ]*-build " >/dev/null || bad "$what: no compiler came to work in the build root"
+  in_build_root || bad "$what: no compiler came to work in the build root"
   if [ "$whom" = group ]; then
-    kill -s "$signal" -- -"$make"
+    kill -s "$signal" -- -"$make" || true
   else
-    kill -s "$signal" "$make"
+    kill -s "$signal" "$make" || true
   fi
   status=0
   wait "$make" || status=$?

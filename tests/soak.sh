@@ -28,11 +28,17 @@ count=$(ctest --test-dir "$build" -N -R "$tests" | sed -n 's/^Total Tests: //p')
 
 # The load: two workers that keep the two cores busy for as long as the
 # rounds can take, and no longer; gone when this script ends, however.
+# A round runs in a process group of its own, which a stop ends whole.
 taskset -c "$cores" stress-ng --cpu 2 --timeout "$((rounds * 1800))s" --quiet &
 stress=$!
+round_group=
 trap 'kill "$stress" 2>/dev/null || true; wait "$stress" 2>/dev/null || true' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+stop() {
+  [ -z "$round_group" ] || kill -TERM -- -"$round_group" 2>/dev/null || true
+  exit "$1"
+}
+trap 'stop 130' INT
+trap 'stop 143' TERM
 
 passed=0
 failed=0
@@ -40,7 +46,9 @@ echo "soak: $count tests, $rounds rounds, on cores $cores with stress-ng --cpu 2
 for round in $(seq "$rounds"); do
   start=$SECONDS
   log=$logs/round-$round.log
-  if taskset -c "$cores" ctest --test-dir "$build" -R "$tests" -j2 --output-on-failure >"$log" 2>&1; then
+  setsid taskset -c "$cores" ctest --test-dir "$build" -R "$tests" -j2 --output-on-failure >"$log" 2>&1 &
+  round_group=$!
+  if wait "$round_group"; then
     passed=$((passed + 1))
     echo "soak: round $round passed in $((SECONDS - start)) s"
     rm -f "$log"

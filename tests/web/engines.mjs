@@ -1,7 +1,7 @@
 // The page in the other engines a player has: Gecko (Firefox ESR, driven by
 // puppeteer-core over WebDriver BiDi) and WebKit (the engine of Safari and
 // of every browser on an iPhone: WebKitGTK's MiniBrowser, driven by
-// selenium-webdriver through WebKitWebDriver, under Xvfb).  The games are
+// selenium-webdriver through WebKitWebDriver, on Xvfb).  The games are
 // typed and tapped as in Chromium, and each is checked against the native
 // game byte for byte; then a crafted link, the page's security policy
 // through a game, what a first visit downloads, and the hint, a replay and
@@ -43,6 +43,47 @@ gone.catch(() => {}); // (said where a call meets it)
 function endedBy(what) {
   return (code, signal) => died(new Error(`${what} ended (${signal ?? `status ${code}`})`));
 }
+// What this run started in process groups of their own (the drivers, the
+// browsers they start, the X server): all of them end with the run,
+// however it ends.
+const groups = new Set();
+const endGroups = () => {
+  for (const pid of groups) {
+    try {
+      process.kill(-pid, 'SIGKILL');
+    } catch {
+      // gone already
+    }
+  }
+  groups.clear();
+};
+process.on('exit', endGroups);
+for (const [signal, status] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129]]) {
+  process.on(signal, () => {
+    endGroups();
+    process.exit(status);
+  });
+}
+// Starts a program in a group of its own, its output kept with the last
+// words, its end a failure of every call still waiting.
+function started(program, args, options = {}) {
+  const child = spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'], detached: true, ...options });
+  groups.add(child.pid);
+  child.stdout.on('data', logged);
+  child.stderr.on('data', logged);
+  child.on('exit', endedBy(program.split('/').pop()));
+  return child;
+}
+const stopped = (child) => {
+  child.removeAllListeners('exit');
+  groups.delete(child.pid);
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // gone already
+  }
+};
+
 const lastWords = () => `\n--- the last words of ${engine} and its driver:\n${log.trim() || '(nothing)'}\n---`;
 
 // `promise`, or a failure that says what did not come back, and why.
@@ -62,7 +103,9 @@ const bounded = (page) => ({
   type: (text) => within(stepMs, `typing ${JSON.stringify(text)}`, page.type(text)),
   press: (keys) => within(stepMs, `pressing ${keys}`, page.press(keys)),
   click: (selector) => within(stepMs, `a click on ${selector}`, page.click(selector)),
-  close: () => within(stepMs, 'closing the page', page.close()),
+  // (A page that will not close is no verdict of the test's: what it left
+  // goes with the run's process groups.)
+  close: () => within(stepMs, 'closing the page', page.close()).catch(() => {}),
 });
 
 // --- The two engines, each as the checks drive a page (see harness.mjs).
@@ -80,6 +123,7 @@ async function firefox() {
     browser: 'firefox', executablePath: firefoxPath, headless: true, timeout: openMs, protocolTimeout: stepMs,
   });
   const child = browser.process();
+  if (child) groups.add(child.pid);
   child?.stdout?.on('data', logged);
   child?.stderr?.on('data', logged);
   child?.on('exit', endedBy('Firefox'));
@@ -127,7 +171,8 @@ const freePort = () =>
 async function webkit() {
   const driverPath = findProgram('WebKitWebDriver');
   if (!driverPath || !miniBrowser) skip('no WebKitWebDriver or MiniBrowser here (apt-get install webkit2gtk-driver)');
-  if (!process.env.DISPLAY) skip('no display for MiniBrowser (run under xvfb-run)');
+  const xvfbPath = findProgram('Xvfb');
+  if (!process.env.DISPLAY && !xvfbPath) skip('no display for MiniBrowser, and no Xvfb to make one (apt-get install xvfb)');
   let webdriver;
   try {
     webdriver = await import('selenium-webdriver');
@@ -135,13 +180,30 @@ async function webkit() {
     skip('no selenium-webdriver here (npm ci)');
   }
   const { Builder, By, Capabilities, Key } = webdriver;
+  // A display of this run's own, where none is given: Xvfb takes a free
+  // number itself and says which (so that runs side by side never share
+  // one, as xvfb-run -a's guess can make them).  And it never resets: an
+  // X server resets when its last client goes, and refuses a client that
+  // comes meanwhile, so that the MiniBrowser of the next page, started as
+  // the last one quits, could not open the display, and WebKitWebDriver
+  // waited for it for good; the busier the machine, the likelier.
+  let xvfb = null;
+  let display = process.env.DISPLAY;
+  if (!display) {
+    xvfb = started(xvfbPath, ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
+      { stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
+    display = await within(openMs, 'Xvfb starting', new Promise((resolve) => {
+      let said = '';
+      xvfb.stdio[3].on('data', (chunk) => {
+        said += chunk;
+        if (said.includes('\n')) resolve(`:${said.trim()}`);
+      });
+    }));
+  }
   const port = await freePort();
   // (In a process group of its own, with the MiniBrowsers it starts, so
   // that all of them go together at the end, however they end.)
-  const service = spawn(driverPath, [`--port=${port}`], { stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-  service.stdout.on('data', logged);
-  service.stderr.on('data', logged);
-  service.on('exit', endedBy('WebKitWebDriver'));
+  const service = started(driverPath, [`--port=${port}`], { env: { ...process.env, DISPLAY: display } });
   await within(openMs, 'WebKitWebDriver starting', waitUntil(() =>
     fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(stepMs) }).then(() => true, () => false), openMs));
   const keys = { Enter: Key.ENTER };
@@ -170,12 +232,8 @@ async function webkit() {
       };
     },
     async close() {
-      service.removeAllListeners('exit');
-      try {
-        process.kill(-service.pid, 'SIGKILL');
-      } catch {
-        // gone already
-      }
+      stopped(service);
+      if (xvfb) stopped(xvfb);
     },
   };
 }
@@ -201,6 +259,13 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.close();
+  // Nothing of the run should be left to keep it from ending; if something
+  // is, that is said, and the run fails rather than wait for nobody.
+  setTimeout(() => {
+    console.log(`# the run is over, but something of it is still open: ${process.getActiveResourcesInfo().join(', ')}`);
+    endGroups();
+    process.exit(1);
+  }, 30000).unref();
 }, { timeout: openMs });
 
 describe(`games in ${engine}, as the native game plays them`, () => {

@@ -84,7 +84,11 @@ export async function serve(root, { folder = '/', validators = true } = {}) {
   await new Promise((resolve) => http.listen(0, '127.0.0.1', resolve));
   server.origin = `http://127.0.0.1:${http.address().port}`;
   server.home = server.origin + folder;
-  server.close = () => new Promise((resolve) => http.close(resolve));
+  // (Closed at once, with whatever a browser still holds open.)
+  server.close = () => new Promise((resolve) => {
+    http.close(resolve);
+    http.closeAllConnections();
+  });
   return server;
 }
 
