@@ -64,8 +64,9 @@ done
 # (INT to its whole group, as a terminal sends it), by TERM and by HUP to
 # dist/make's own process alone (as kill, a supervisor or a closed
 # terminal sends them).  Each time the whole release stops (status 130),
-# nothing stays mounted, no process of it goes on, its work folder goes,
-# and no release is put in place.
+# nothing stays mounted, no process of it goes on, its work folder and its
+# mount point in the build root go, no release is put in place, and
+# nothing of it is left beside the folder.
 # (In a group of its own, with SIGINT as a terminal leaves it: a job that a
 # script starts in the background has it ignored.)
 in_build_root() { # a process runs in a Debian root that dist/make builds in
@@ -76,7 +77,7 @@ in_build_root() { # a process runs in a Debian root that dist/make builds in
   return 1
 }
 stopped() { # signal, whom (group or process), what it stands for
-  local signal=$1 whom=$2 what=$3 log=$scratch/stopped-$1.log folder=$scratch/stopped-$1 make status problems
+  local signal=$1 whom=$2 what=$3 log=$scratch/stopped-$1.log folder=$scratch/stopped-$1 make status problems kept build_root
   setsid env --default-signal=INT "$root/dist/make" --no-tests "$folder" >"$log" 2>&1 &
   make=$!
   for _ in $(seq 600); do
@@ -113,6 +114,11 @@ stopped() { # signal, whom (group or process), what it stands for
   works=$(find "$roots" -maxdepth 1 -name '.work.*')
   [ -z "$works" ] || problems+=("work folders left: $works")
   [ ! -e "$folder" ] || problems+=("a release was put in place")
+  kept=$(find "$scratch" -maxdepth 1 -name ".stopped-$signal.new.*")
+  [ -z "$kept" ] || problems+=("left beside the folder: $kept")
+  for build_root in "$roots"/*-build; do
+    [ ! -e "$build_root$roots" ] || problems+=("a mount point left in the build root: $build_root$roots")
+  done
   grep -q "stopped: no release" "$log" || problems+=("it did not say it stopped")
   if [ ${#problems[@]} -eq 0 ]; then
     ok "$what during the build in the root: stopped, nothing mounted, nothing running, nothing left"
