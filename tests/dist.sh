@@ -69,10 +69,10 @@ done
 # nothing of it is left beside the folder.
 # (In a group of its own, with SIGINT as a terminal leaves it: a job that a
 # script starts in the background has it ignored.)
-in_build_root() { # a process runs in a Debian root that dist/make builds in
-  local process
-  for process in /proc/[0-9]*; do
-    case $(readlink "$process/root" 2>/dev/null) in "$roots"/*-build) return 0 ;; esac
+in_build_root() { # the games' build in the Debian root has begun: cmake writes its log
+  local log
+  for log in "$roots"/.work.*/release-*.log; do
+    [ -s "$log" ] && return 0
   done
   return 1
 }
@@ -90,14 +90,14 @@ stopped() { # signal, whom (group or process), what it stands for
     bad "$what: dist/make never came to the build in the root: $(tail -n 5 "$log")"
     return
   fi
-  # Until a compiler is at work in the root (a process whose root is the
-  # build root), for five minutes at most.
+  # Until the games' build in the root is under way, for five minutes at
+  # most.
   for _ in $(seq 3000); do
     in_build_root && break
     kill -0 "$make" 2>/dev/null || break
     sleep 0.1
   done
-  in_build_root || bad "$what: no compiler came to work in the build root"
+  in_build_root || bad "$what: the games' build in the root never began"
   if [ "$whom" = group ]; then
     kill -s "$signal" -- -"$make" || true
   else
