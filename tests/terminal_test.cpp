@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -218,7 +219,7 @@ class Launcher : public LauncherWindow
     {
         LauncherWindow::TearDown();
         if (!home_.empty())
-            std::system(("rm -rf '" + home_ + "'").c_str());
+            std::filesystem::remove_all(home_);
     }
     std::string folder() override { return home_; }
     std::string home_;
