@@ -65,10 +65,12 @@ endif()
 # The tarball's menu entry names the launcher by its place in the tarball;
 # share/oprychy/dodaj-do-menu writes its full path, wherever the tarball is
 # unpacked.  The packages know their place, and need no such script.
-if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
-  file(REMOVE_RECURSE "${prefix}/share/oprychy")
-elseif(CPACK_GENERATOR STREQUAL "TGZ")
+if(CPACK_GENERATOR STREQUAL "TGZ")
   menu_entries_start(${CPACK_OPRYCHY_GAMESDIR}/oprychy-okno)
+  if(CPACK_OPRYCHY_TARBALL_MENU_SCRIPT)
+    file(INSTALL "${CPACK_OPRYCHY_TARBALL_MENU_SCRIPT}" DESTINATION "${prefix}/share/oprychy"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
 endif()
 # An RPM keeps its licence in /usr/share/licenses and its changelog in its
 # own header: the Debian changelog stays out of its documents.

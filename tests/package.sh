@@ -30,6 +30,7 @@ gamesdir=$(sed -n 's/^OPRYCHY_INSTALL_GAMESDIR:[A-Z]*=//p' "$build/CMakeCache.tx
 case $gamesdir in /*) fail "this test installs under a prefix, not into $gamesdir" ;; esac
 
 cmake --install "$build" --prefix "$tmp/root" >/dev/null
+[ ! -e "$tmp/root/share/oprychy" ] || fail "cmake --install put the tarball's dodaj-do-menu into the prefix"
 [ -x "$tmp/root/$gamesdir/oprychy" ] || fail "cmake --install put no game into $gamesdir/"
 for page in man6/oprychy.6 pl/man6/oprychy.6; do
   [ -f "$tmp/root/share/man/$page" ] || fail "cmake --install put no manual page into share/man/$page"

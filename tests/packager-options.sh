@@ -6,8 +6,11 @@
 # home given with -DOPRYCHY_HOME names all that comes from it: the home page
 # of the .deb, the RPM and the metainfo, the app id of the menu entry, its
 # icon and the metainfo, the developer's id, and the maintainer of the
-# packages.  (The other checks of the packages are install_and_packages', on
-# the usual layout.)
+# packages.  And the build follows a distribution's conventions: no tests
+# with -DBUILD_TESTING=OFF, no game for another machine unless asked, the
+# distribution's flags standing (its fortify level too), the hardening its
+# compilers default to.  (The other checks of the packages are
+# install_and_packages', on the usual layout.)
 #   packager-options.sh SOURCE CXX
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -17,9 +20,20 @@ url=https://$home/ id=org.example.gry_tekstowe.oprychy maintainer="oprychy <opry
 
 mkdir "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-cmake -S "$source" -B "$tmp/build" -DCMAKE_CXX_COMPILER="$cxx" -DOPRYCHY_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DOPRYCHY_INSTALL_GAMESDIR=bin -DOPRYCHY_HOME="$home" >/dev/null
+CXXFLAGS="-O2 -D_FORTIFY_SOURCE=3" cmake -S "$source" -B "$tmp/build" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_INSTALL_PREFIX=/usr -DOPRYCHY_INSTALL_GAMESDIR=bin \
+  -DOPRYCHY_HOME="$home" >/dev/null
 cmake --build "$tmp/build" -j2 >/dev/null
+[ ! -e "$tmp/build/tests" ] || fail "-DBUILD_TESTING=OFF, and the tests are built"
+for other in windows arm64 armhf riscv64 web; do
+  [ ! -e "$tmp/build/$other" ] || fail "a build for $other, though none was asked for"
+done
+compile=$(grep '"command"' "$tmp/build/compile_commands.json" | grep 'main\.cpp')
+case $compile in *-D_FORTIFY_SOURCE=3*) ;; *) fail "the distribution's -D_FORTIFY_SOURCE=3 is not in: $compile" ;; esac
+case $compile in *-D_FORTIFY_SOURCE=2*) fail "the distribution's fortify level is lowered: $compile" ;; esac
+for flag in -fstack-protector-strong -fstack-clash-protection; do
+  case $compile in *" $flag"*) ;; *) fail "no $flag in: $compile" ;; esac
+done
 DESTDIR="$tmp/destdir" cmake --install "$tmp/build" >/dev/null
 for file in usr/bin/oprychy usr/bin/oprychy-okno; do
   [ -x "$tmp/destdir/$file" ] || fail "no /$file: $(cd "$tmp/destdir" && find . -name 'oprychy*' -type f)"
@@ -30,6 +44,10 @@ grep -q -F "<url type=\"homepage\">$url</url>" "$metainfo" || fail "the metainfo
 grep -q -F "<developer id=\"org.example.gry_tekstowe\">" "$metainfo" || fail "the metainfo's developer is not of $home"
 [ -f "$tmp/destdir/usr/share/applications/$id.desktop" ] || fail "no menu entry $id.desktop"
 grep -qx "Icon=$id" "$tmp/destdir/usr/share/applications/$id.desktop" || fail "the menu entry's icon is not $id"
+# (The README's way from the sources, this one: every icon is built and installed.)
+if command -v rsvg-convert >/dev/null; then
+  [ -f "$tmp/destdir/usr/share/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon installed"
+fi
 cd "$tmp/build"
 cpack -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf "$tmp"/tgz/*.tar.gz >"$tmp/tgz.list"
