@@ -54,6 +54,26 @@ void connection(int (&ends)[2])
 
 } // namespace
 
+bool loopback()
+{
+    // (A listener binds even where lo is down; only a connection tells.)
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool up = listener >= 0 && probe >= 0 &&
+                    ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                    ::listen(listener, 1) == 0 &&
+                    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0 &&
+                    ::connect(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    for (const int fd : {listener, probe})
+        if (fd >= 0)
+            ::close(fd);
+    return up;
+}
+
 std::string gamePath()
 {
     const char *game = std::getenv("OPRYCHY_GAME");

@@ -73,6 +73,9 @@ Result play(std::string_view input, Output output = Output::Pipe, std::chrono::m
 // names another (OPRYCHY_GAME), such as a script that starts a game built for
 // another machine under its emulator.
 std::string gamePath();
+// Whether a connection can be made on the loopback here (not so in a
+// network namespace of its own, where lo is down).
+bool loopback();
 
 // How the game under test ends its lines: "\n", or "\r\n" for a Windows build.
 const std::string &newline();

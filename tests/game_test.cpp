@@ -276,6 +276,8 @@ class LostInputs : public testing::TestWithParam<LostInput>
 TEST_P(LostInputs, EndWithStatus1)
 {
     const LostInput &c = GetParam();
+    if (c.input == Input::Connection && !loopback())
+        GTEST_SKIP() << "no loopback here (a network namespace of its own?): no connection to break off";
     Game game(Output::Pipe, c.input);
     if (c.input == Input::Connection) {
         // The connection breaks off while the game waits for the next choice.

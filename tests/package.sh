@@ -37,10 +37,19 @@ for page in man6/oprychy.6 pl/man6/oprychy.6; do
 done
 grep -q '^\.SH NAME' "$tmp/root/share/man/man6/oprychy.6" || fail "the manual page in man6 is not in English"
 grep -q '^\.SH NAZWA' "$tmp/root/share/man/pl/man6/oprychy.6" || fail "the manual page in pl/man6 is not in Polish"
-[ -f "$tmp/root/share/doc/oprychy/changelog" ] || fail "cmake --install put no changelog into share/doc/oprychy/"
+# (The changelogs are written by Node; a build without it leaves them out,
+# and says so: then they are not looked for.)
+node=$(sed -n 's/^OPRYCHY_NODE:[A-Z]*=//p' "$build/CMakeCache.txt")
+case $node in
+'' | *NOTFOUND) changelogs= && echo "no node in this build: its changelogs are left out, and not checked" ;;
+*) changelogs=yes ;;
+esac
 # (The version as the build has it from project().)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
-grep -q -F "oprychy ($version) " "$tmp/root/share/doc/oprychy/changelog" || fail "the changelog has no entry for $version"
+if [ -n "$changelogs" ]; then
+  [ -f "$tmp/root/share/doc/oprychy/changelog" ] || fail "cmake --install put no changelog into share/doc/oprychy/"
+  grep -q -F "oprychy ($version) " "$tmp/root/share/doc/oprychy/changelog" || fail "the changelog has no entry for $version"
+fi
 grep -q 'No licence has been granted' "$tmp/root/share/doc/oprychy/copyright" ||
   fail "the copyright file does not say that no licence has been granted"
 plays "$tmp/root/$gamesdir/oprychy" "cmake --install"
@@ -105,7 +114,7 @@ else
 fi
 releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGELOG.md")
 [ -n "$releases" ] || fail "CHANGELOG.md has no release"
-[ "$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")" = "$releases" ] ||
+[ -z "$changelogs" ] || [ "$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")" = "$releases" ] ||
   fail "the metainfo does not list the releases of CHANGELOG.md: $releases"
 
 # The machine the game is built for, by Debian's name and by RPM's, as the
@@ -123,8 +132,8 @@ needs=$(LC_ALL=C readelf -V "$tmp/root/$gamesdir/oprychy" | grep -o 'Name: GLIBC
 cd "$tmp"
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf tgz/*.tar.gz >tgz.list
-for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/man/pl/man6/oprychy.6 /share/doc/oprychy/changelog \
-  /share/doc/oprychy/copyright; do
+for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/man/pl/man6/oprychy.6 \
+  ${changelogs:+/share/doc/oprychy/changelog} /share/doc/oprychy/copyright; do
   grep -q "$file\$" tgz.list || fail "no $file in the tarball"
 done
 mkdir tgz/root
@@ -141,12 +150,12 @@ desktop=$(ls "$tmp/tgz/home/applications/"*.desktop)
   fail "dodaj-do-menu wrote $(grep '^Exec=' "$desktop"), not the launcher's full path in the tarball"
 [ -f "$tmp/tgz/home/icons/hicolor/scalable/apps/$(basename "$desktop" .desktop).svg" ] || fail "dodaj-do-menu put no icon"
 
-if command -v dpkg-deb >/dev/null 2>&1; then
+if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >/dev/null
   deb=$(ls deb/*.deb)
   dpkg-deb -c "$deb" >deb.list
   for file in "usr/$gamesdir/oprychy" usr/share/man/man6/oprychy.6.gz usr/share/man/pl/man6/oprychy.6.gz \
-    usr/share/doc/oprychy/changelog.gz \
+    ${changelogs:+usr/share/doc/oprychy/changelog.gz} \
     usr/share/doc/oprychy/copyright; do
     grep -q " \./$file\$" deb.list || fail "no /$file in the .deb"
   done
@@ -163,13 +172,15 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   plays "deb/root/usr/$gamesdir/oprychy" "the .deb"
   menu deb/root/usr "$gamesdir" "the .deb" deb/root
   ! grep -q 'share/oprychy' deb.list || fail "the .deb carries the tarball's dodaj-do-menu"
-  if command -v lintian >/dev/null 2>&1; then
+  if [ -z "$changelogs" ]; then
+    echo "a .deb without its changelog: lintian is not asked"
+  elif command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with the .deb"
   else
     echo "no lintian here: the .deb is not checked by it"
   fi
 else
-  echo "no dpkg-deb here: the .deb is not checked"
+  echo "no dpkg-deb or dpkg-shlibdeps here: the .deb is not made or checked"
 fi
 
 if command -v rpmbuild >/dev/null 2>&1; then
@@ -198,10 +209,12 @@ if command -v rpmbuild >/dev/null 2>&1; then
   maintainer=$(sed -n 's/^OPRYCHY_PACKAGE_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
   url=$(sed -n 's/^OPRYCHY_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
   versions=$(printf '%s\n' "$releases" | sed 's/ .*/-1/')
-  rpm -qp --changelog "$rpm" 2>/dev/null >rpm.changelog
-  [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
-    fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
-  grep '^\* ' rpm.changelog | grep -v -q -F " $maintainer - " && fail "the RPM's changelog is not by $maintainer"
+  if [ -n "$changelogs" ]; then
+    rpm -qp --changelog "$rpm" 2>/dev/null >rpm.changelog
+    [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
+      fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
+    grep '^\* ' rpm.changelog | grep -v -q -F " $maintainer - " && fail "the RPM's changelog is not by $maintainer"
+  fi
   [ "$(rpm -qp --licensefiles "$rpm" 2>/dev/null)" = /usr/share/licenses/oprychy/copyright ] ||
     fail "the RPM does not mark the copyright as its licence"
   [ "$(rpm -qp --qf '%{PREFIXES}' "$rpm" 2>/dev/null)" = '(none)' ] || fail "the RPM is relocatable"

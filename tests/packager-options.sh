@@ -52,7 +52,7 @@ cd "$tmp/build"
 cpack -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf "$tmp"/tgz/*.tar.gz >"$tmp/tgz.list"
 grep -q '/bin/oprychy$' "$tmp/tgz.list" || fail "the tarball has no bin/oprychy"
-if command -v dpkg-deb >/dev/null 2>&1; then
+if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
   cpack -G DEB -B "$tmp/deb" >/dev/null
   dpkg-deb -c "$tmp"/deb/*.deb >"$tmp/deb.list"
   grep -q ' \./usr/bin/oprychy$' "$tmp/deb.list" || fail "the .deb has no /usr/bin/oprychy"
