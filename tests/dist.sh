@@ -4,8 +4,9 @@
 # Debian root, a check that fails.  Nothing that dist/make did not make may
 # go, nothing may stay mounted or running, and a failed release has no
 # SHA256SUMS.  And two builds of one commit, in two folders, are the same
-# bytes.  Run as root, after a dist/make that made the Debian roots
-# (.ci/run does so); takes a few minutes.
+# bytes, and so is the page as the README builds it.  Run as root, after a
+# dist/make that made the Debian roots (.ci/run does so); takes a few
+# minutes.
 #   bash tests/dist.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -176,6 +177,26 @@ else
     ok "two builds of one commit in two folders: the same bytes in all $compared files"
   else
     bad "two builds of one commit differ in ${differ[*]:-nothing, but only $compared files were compared}"
+  fi
+fi
+
+# --- The page as the README builds it, from the checkout in a folder of
+# its own: the same files, byte for byte, as the released web zip (no
+# build's folder is named in them).
+web=$scratch/web-build
+if [ ! -f "$release/oprychy-$version-web.zip" ]; then
+  bad "the page as the README builds it: no web zip in $release to compare with"
+elif ! command -v em-config >/dev/null || [ ! -d "$root/node_modules" ]; then
+  echo "skip the page as the README builds it: no Emscripten, or no npm ci in $root"
+elif ! (cd "$root" && cmake --preset web -B "$web" && cmake --build "$web") >"$scratch/web-build.log" 2>&1; then
+  bad "the page as the README builds it: the build failed: $(tail -n 5 "$scratch/web-build.log")"
+else
+  mkdir "$scratch/web-zip"
+  (cd "$scratch/web-zip" && cmake -E tar xf "$release/oprychy-$version-web.zip")
+  if diff -r "$web/site" "$scratch/web-zip/oprychy-$version-web" >"$scratch/web.diff" 2>&1; then
+    ok "the page as the README builds it: the same files as the released web zip"
+  else
+    bad "the page as the README builds it differs from the released web zip: $(head -n 5 "$scratch/web.diff")"
   fi
 fi
 

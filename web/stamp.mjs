@@ -41,6 +41,13 @@ const digest = {}; // name on the site: its integrity
 mkdirSync(site, { recursive: true });
 for (const name of [...Object.keys(stamped), ...plain]) {
   let bytes = readFileSync(join(stage, name));
+  // The map names the sources by their place in the tree (web/page.js), not
+  // by their way from this build's folder, which is another in every build.
+  if (name.endsWith('.map')) {
+    const map = JSON.parse(bytes.toString('utf8'));
+    map.sources = map.sources.map((path) => path.replace(/^(?:.*\/)?(web\/[^/]+)$/, '$1'));
+    bytes = Buffer.from(JSON.stringify(map));
+  }
   if (name.endsWith('.js')) {
     let source = bytes.toString('utf8');
     for (const [before, after] of Object.entries(named))
