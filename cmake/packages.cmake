@@ -96,9 +96,7 @@ endif()
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_GROUP Amusements/Games)
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-# No licence has been granted yet (COPYRIGHT): a reference of our own, not
-# the name of a licence.
-set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-not-licensed")
+set(CPACK_RPM_PACKAGE_LICENSE "${OPRYCHY_LICENSE}")
 set(CPACK_PACKAGE_RELOCATABLE OFF) # an RPM that installs where it says
 # The same bytes from two builds of one tree (SOURCE_DATE_EPOCH, which
 # dist/make sets from the last commit): the build's time and host, and the

@@ -193,8 +193,9 @@ elif ! (cd "$root" && cmake --preset web -B "$web" && cmake --build "$web") >"$s
 else
   mkdir "$scratch/web-zip"
   (cd "$scratch/web-zip" && cmake -E tar xf "$release/oprychy-$version-web.zip")
-  if diff -r "$web/site" "$scratch/web-zip/oprychy-$version-web" >"$scratch/web.diff" 2>&1; then
-    ok "the page as the README builds it: the same files as the released web zip"
+  if diff -r -x COPYRIGHT "$web/site" "$scratch/web-zip/oprychy-$version-web" >"$scratch/web.diff" 2>&1 &&
+    cmp -s "$root/COPYRIGHT" "$scratch/web-zip/oprychy-$version-web/COPYRIGHT" >>"$scratch/web.diff" 2>&1; then
+    ok "the page as the README builds it: the same files as the released web zip, which carries COPYRIGHT"
   else
     bad "the page as the README builds it differs from the released web zip: $(head -n 5 "$scratch/web.diff")"
   fi

@@ -215,6 +215,9 @@ if command -v rpmbuild >/dev/null 2>&1; then
       fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
     grep '^\* ' rpm.changelog | grep -v -q -F " $maintainer - " && fail "the RPM's changelog is not by $maintainer"
   fi
+  # (one word on the licence: the RPM's is the metainfo's)
+  license=$(sed -n 's|.*<project_license>\(.*\)</project_license>.*|\1|p' "$metainfo")
+  [ "$(rpm -qp --qf '%{LICENSE}' "$rpm" 2>/dev/null)" = "$license" ] || fail "the RPM's licence is not the metainfo's $license"
   [ "$(rpm -qp --licensefiles "$rpm" 2>/dev/null)" = /usr/share/licenses/oprychy/copyright ] ||
     fail "the RPM does not mark the copyright as its licence"
   [ "$(rpm -qp --qf '%{PREFIXES}' "$rpm" 2>/dev/null)" = '(none)' ] || fail "the RPM is relocatable"

@@ -49,4 +49,6 @@ done
 for words in share/ metainfo Linux licence rights; do
   ! grep -q -F -- "$words" PRAWA.txt || fail "PRAWA.txt speaks of $words"
 done
+# (and, as COPYRIGHT, it grants nothing: the licence is the owner's to choose)
+! grep -q -i 'wolno' PRAWA.txt || fail "PRAWA.txt grants what COPYRIGHT does not: $(grep -i 'wolno' PRAWA.txt)"
 echo "ok: the zip for players, oprychy.exe $version with its icon"
