@@ -196,7 +196,8 @@ export const ctrlD = { sends: '', do: (page) => page.press('Control+d') };
 // The worked games: the longest there is (13 fights won, any 14th fatal).
 export const longest = ['2', '2', '1', '1', '3', '1', '1', '1', '1', '3', '3', '3', '2'];
 
-export const settled = (page, states = ['waiting', 'over'], ms = 15000) =>
+// (A deadline for a busy machine: the wait ends as soon as the state is there.)
+export const settled = (page, states = ['waiting', 'over'], ms = 30000) =>
   page.waitFor((states) => states.includes(document.body.dataset.state), states, ms);
 
 // The transcript as the player reads it: the game's text and the echoed

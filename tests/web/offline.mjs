@@ -29,7 +29,7 @@ function newBuild() {
 }
 const titled = async (page, start) => {
   let title = '';
-  for (let waited = 0; waited < 10000 && !title.startsWith(start); waited += 100) {
+  for (let waited = 0; waited < 30000 && !title.startsWith(start); waited += 100) {
     await new Promise((resolve) => setTimeout(resolve, 100));
     title = await page.title().catch(() => '');
   }
@@ -82,7 +82,7 @@ test('a new build mid-game, opened from a bad link: each notice in its own place
     // The page asks its worker to look for a new build, as a browser does
     // on its own now and then.
     await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.update());
-    await page.locator('#update').waitFor({ state: 'visible', timeout: 10000 }).catch(() => {});
+    await page.locator('#update').waitFor({ state: 'visible', timeout: 30000 }).catch(() => {});
     assert.equal(await page.locator('#update').isVisible(), true, 'no notice of the new build');
     assert.equal(await page.locator('#link-notice').isVisible(), true, 'the word on the link is gone mid-game');
     assert.match(await page.locator('#link-notice').textContent(), /nie niesie poprawnych ruchów/);

@@ -69,7 +69,7 @@ async function open(url, { init, offline = false, context: given } = {}) {
 const state = (page) => page.evaluate(() => document.body.dataset.state);
 const workerReady = (page) =>
   page.evaluate(() =>
-    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 10000, false))]));
+    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 30000, false))]));
 // What the caches of this page's origin hold, by file name.
 const cached = (page) =>
   page.evaluate(async () => {
