@@ -93,12 +93,14 @@ int main()
         // stays failed, so no later read waits either.  The stream takes a
         // failed read (a folder, a connection gone) for the end of the
         // input; errno tells them apart, and a failure is no end to play on
-        // from.
+        // from.  (A number past the range is no failed read, whatever the
+        // library's own reading of it left in errno: ERANGE comes from no
+        // read.)
         const bool reading = std::cin.good();
         errno = 0;
         int number = 0;
         const bool read = bool(std::cin >> number);
-        if (reading && errno != 0) {
+        if (reading && errno != 0 && errno != ERANGE) {
             std::cout.flush();
             std::cerr << lostInput << '\n';
             status = 1;

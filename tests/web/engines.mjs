@@ -275,6 +275,7 @@ describe(`games in ${engine}, as the native game plays them`, () => {
     ['rebukes, then Ctrl-D after a choice', [...lines('0', '4', '-1', '2147483647', '2'), ctrlD]],
     ['a line of signs and blanks, then Ctrl-D', [line(' +1  02 -3 +3 '), ctrlD]],
     ['no number at the first screen', lines('abc')],
+    ['a number past even a long long at the first screen', lines('99999999999999999999')],
   ];
   for (const [name, steps] of games) {
     test(name, { timeout: testMs }, async () => {

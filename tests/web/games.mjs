@@ -71,6 +71,8 @@ const games = [
   { name: 'two numbers on one line', steps: [line('1 3'), ctrlD] },
   { name: 'wrong numbers and the rebuke', steps: [...lines('0', '4', '-1', '2147483648x'), line('2'), ctrlD] },
   { name: 'past the range after a choice', steps: [...lines('3', '-21474836480'), ctrlD] },
+  { name: 'past even a long long at the first screen', steps: [line('99999999999999999999')] },
+  { name: 'past even a long long after a choice', steps: [...lines('1', '-99999999999999999999'), ctrlD] },
   { name: 'Ctrl-D after a choice', steps: [line('3'), ctrlD] },
   { name: 'Ctrl-D at once', steps: [ctrlD] },
   { name: 'Ctrl-D after a wrong number', steps: [line('7'), ctrlD] },
