@@ -21,9 +21,8 @@ bad() {
   echo "FAIL $*"
   failed=$((failed + 1))
 }
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$root/tests/lib.sh"
-scratch=$tmp
 # What is mounted anywhere below a folder, as the kernel lists it.
 mounted_below() {
   local target
@@ -37,22 +36,22 @@ mounted_below() {
 # release that someone has put a file into, a link to an earlier release
 # (written with and without the slash that tab completion adds), and a
 # folder named as . or ..: each refused at once, and each kept as it was.
-mkdir "$scratch/someone"
-echo "lista zakupów" >"$scratch/someone/lista.txt"
-mkdir "$scratch/earlier"
-echo SHA256SUMS >"$scratch/earlier/.oprychy-release"
-touch "$scratch/earlier/SHA256SUMS" "$scratch/earlier/notatki.txt"
-mkdir "$scratch/released"
-echo SHA256SUMS >"$scratch/released/.oprychy-release"
-touch "$scratch/released/SHA256SUMS"
-ln -s released "$scratch/link"
-for folder in "$scratch/someone" "$root" "$scratch/earlier" "$scratch/link" "$scratch/link/" "$scratch/released/." \
-  "$scratch/released/.." "$scratch/released/./"; do
+mkdir "$tmp/someone"
+echo "lista zakupów" >"$tmp/someone/lista.txt"
+mkdir "$tmp/earlier"
+echo SHA256SUMS >"$tmp/earlier/.oprychy-release"
+touch "$tmp/earlier/SHA256SUMS" "$tmp/earlier/notatki.txt"
+mkdir "$tmp/released"
+echo SHA256SUMS >"$tmp/released/.oprychy-release"
+touch "$tmp/released/SHA256SUMS"
+ln -s released "$tmp/link"
+for folder in "$tmp/someone" "$root" "$tmp/earlier" "$tmp/link" "$tmp/link/" "$tmp/released/." \
+  "$tmp/released/.." "$tmp/released/./"; do
   before=$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)
-  if "$root/dist/make" "$folder" >"$scratch/refused.log" 2>&1; then
+  if "$root/dist/make" "$folder" >"$tmp/refused.log" 2>&1; then
     bad "dist/make $folder: made a release there"
-  elif ! grep -q "not touched" "$scratch/refused.log"; then
-    bad "dist/make $folder: failed without saying the folder is not touched: $(tail -n 3 "$scratch/refused.log")"
+  elif ! grep -q "not touched" "$tmp/refused.log"; then
+    bad "dist/make $folder: failed without saying the folder is not touched: $(tail -n 3 "$tmp/refused.log")"
   elif [ "$before" != "$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)" ]; then
     bad "dist/make $folder: the folder changed"
   else
@@ -78,7 +77,7 @@ in_build_root() { # the games' build in the Debian root has begun: cmake writes 
   return 1
 }
 stopped() { # signal, whom (group or process), what it stands for
-  local signal=$1 whom=$2 what=$3 log=$scratch/stopped-$1.log folder=$scratch/stopped-$1 make status problems kept build_root
+  local signal=$1 whom=$2 what=$3 log=$tmp/stopped-$1.log folder=$tmp/stopped-$1 make status problems kept build_root
   setsid env --default-signal=INT "$root/dist/make" --no-tests "$folder" >"$log" 2>&1 &
   make=$!
   for _ in $(seq 600); do
@@ -115,7 +114,7 @@ stopped() { # signal, whom (group or process), what it stands for
   works=$(find "$roots" -maxdepth 1 -name '.work.*')
   [ -z "$works" ] || problems+=("work folders left: $works")
   [ ! -e "$folder" ] || problems+=("a release was put in place")
-  kept=$(find "$scratch" -maxdepth 1 -name ".stopped-$signal.new.*")
+  kept=$(find "$tmp" -maxdepth 1 -name ".stopped-$signal.new.*")
   [ -z "$kept" ] || problems+=("left beside the folder: $kept")
   for build_root in "$roots"/*-build; do
     [ ! -e "$build_root$roots" ] || problems+=("a mount point left in the build root: $build_root$roots")
@@ -134,23 +133,23 @@ stopped HUP process "HUP to dist/make"
 # --- A check that fails (lintian finds an error): dist/make says which,
 # ends with status 1, puts nothing in place, and what it made has no
 # SHA256SUMS.
-mkdir "$scratch/bin"
-printf '#!/bin/sh\necho "E: oprychy: an error planted by the test"\nexit 1\n' >"$scratch/bin/lintian"
-chmod +x "$scratch/bin/lintian"
+mkdir "$tmp/bin"
+printf '#!/bin/sh\necho "E: oprychy: an error planted by the test"\nexit 1\n' >"$tmp/bin/lintian"
+chmod +x "$tmp/bin/lintian"
 status=0
-PATH="$scratch/bin:$PATH" "$root/dist/make" --no-tests "$scratch/failed" >"$scratch/failed.log" 2>&1 || status=$?
-made=$(find "$scratch" -maxdepth 1 -name '.failed.new.*')
+PATH="$tmp/bin:$PATH" "$root/dist/make" --no-tests "$tmp/failed" >"$tmp/failed.log" 2>&1 || status=$?
+made=$(find "$tmp" -maxdepth 1 -name '.failed.new.*')
 problems=()
 [ "$status" -eq 1 ] || problems+=("status $status")
-grep -q "FAILED: lintian on" "$scratch/failed.log" || problems+=("the failed check is not named")
-grep -q "FAILED: a package failed its check" "$scratch/failed.log" || problems+=("the release is not said to have failed")
-[ ! -e "$scratch/failed" ] || problems+=("a release was put in place")
+grep -q "FAILED: lintian on" "$tmp/failed.log" || problems+=("the failed check is not named")
+grep -q "FAILED: a package failed its check" "$tmp/failed.log" || problems+=("the release is not said to have failed")
+[ ! -e "$tmp/failed" ] || problems+=("a release was put in place")
 [ -n "$made" ] && [ -n "$(find "$made" -name '*.deb')" ] || problems+=("what was made is not kept")
 [ -z "$made" ] || [ ! -e "$made/SHA256SUMS" ] || problems+=("the failed release has a SHA256SUMS")
 if [ ${#problems[@]} -eq 0 ]; then
   ok "a failing check: said, status 1, nothing in place, no SHA256SUMS"
 else
-  bad "a failing check: ${problems[*]} ($(tail -n 5 "$scratch/failed.log"))"
+  bad "a failing check: ${problems[*]} ($(tail -n 5 "$tmp/failed.log"))"
 fi
 
 # --- Two builds of one commit in two folders (the release that dist/make
@@ -183,21 +182,22 @@ fi
 # --- The page as the README builds it, from the checkout in a folder of
 # its own: the same files, byte for byte, as the released web zip (no
 # build's folder is named in them).
-web=$scratch/web-build
+web=$tmp/web-build
 if [ ! -f "$release/oprychy-$version-web.zip" ]; then
   bad "the page as the README builds it: no web zip in $release to compare with"
 elif ! command -v em-config >/dev/null || [ ! -d "$root/node_modules" ]; then
   echo "skip the page as the README builds it: no Emscripten, or no npm ci in $root"
-elif ! (cd "$root" && cmake --preset web -B "$web" && cmake --build "$web") >"$scratch/web-build.log" 2>&1; then
-  bad "the page as the README builds it: the build failed: $(tail -n 5 "$scratch/web-build.log")"
+elif ! (cd "$root" && cmake --preset web -B "$web" && cmake --build "$web") >"$tmp/web-build.log" 2>&1; then
+  bad "the page as the README builds it: the build failed: $(tail -n 5 "$tmp/web-build.log")"
 else
-  mkdir "$scratch/web-zip"
-  (cd "$scratch/web-zip" && cmake -E tar xf "$release/oprychy-$version-web.zip")
-  if diff -r -x COPYRIGHT "$web/site" "$scratch/web-zip/oprychy-$version-web" >"$scratch/web.diff" 2>&1 &&
-    cmp -s "$root/COPYRIGHT" "$scratch/web-zip/oprychy-$version-web/COPYRIGHT" >>"$scratch/web.diff" 2>&1; then
-    ok "the page as the README builds it: the same files as the released web zip, which carries COPYRIGHT"
+  mkdir "$tmp/web-zip"
+  (cd "$tmp/web-zip" && cmake -E tar xf "$release/oprychy-$version-web.zip")
+  if ! diff -r -x COPYRIGHT "$web/site" "$tmp/web-zip/oprychy-$version-web" >"$tmp/web.diff" 2>&1; then
+    bad "the page as the README builds it differs from the released web zip: $(head -n 5 "$tmp/web.diff")"
+  elif ! cmp -s "$root/COPYRIGHT" "$tmp/web-zip/oprychy-$version-web/COPYRIGHT"; then
+    bad "the released web zip does not carry COPYRIGHT"
   else
-    bad "the page as the README builds it differs from the released web zip: $(head -n 5 "$scratch/web.diff")"
+    ok "the page as the README builds it: the same files as the released web zip, which carries COPYRIGHT"
   fi
 fi
 

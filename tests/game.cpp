@@ -32,24 +32,38 @@ void closeFd(int &fd)
 }
 
 // Both ends of a TCP connection on the loopback: [0] the game's, [1] the
-// test's.
-void connection(int (&ends)[2])
+// test's; the step that failed, or nullptr.
+const char *connectOnLoopback(int (&ends)[2])
 {
+    ends[0] = ends[1] = -1;
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
+    const char *failed = nullptr;
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) ||
         ::listen(listener, 1) || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length))
-        fail("listen");
-    ends[1] = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (ends[1] < 0 || ::connect(ends[1], reinterpret_cast<sockaddr *>(&address), sizeof address))
-        fail("connect");
-    ends[0] = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (ends[0] < 0)
-        fail("accept");
-    ::close(listener);
+        failed = "listen";
+    else if ((ends[1] = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0 ||
+             ::connect(ends[1], reinterpret_cast<sockaddr *>(&address), sizeof address))
+        failed = "connect";
+    else if ((ends[0] = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) < 0)
+        failed = "accept";
+    if (listener >= 0)
+        ::close(listener);
+    return failed;
+}
+
+void connection(int (&ends)[2])
+{
+    if (const char *failed = connectOnLoopback(ends)) {
+        const int error = errno;
+        closeFd(ends[0]);
+        closeFd(ends[1]);
+        errno = error;
+        fail(failed);
+    }
 }
 
 } // namespace
@@ -57,20 +71,10 @@ void connection(int (&ends)[2])
 bool loopback()
 {
     // (A listener binds even where lo is down; only a connection tells.)
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool up = listener >= 0 && probe >= 0 &&
-                    ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-                    ::listen(listener, 1) == 0 &&
-                    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0 &&
-                    ::connect(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    for (const int fd : {listener, probe})
-        if (fd >= 0)
-            ::close(fd);
+    int ends[2];
+    const bool up = connectOnLoopback(ends) == nullptr;
+    closeFd(ends[0]);
+    closeFd(ends[1]);
     return up;
 }
 

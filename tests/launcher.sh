@@ -6,7 +6,7 @@
 # words follow the last text on a line of their own.  The game's exit status
 # comes through.
 #   launcher.sh WINDOWS_BUILD NATIVE_GAME   (WINEPREFIX set)
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd) native=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export WINEDEBUG=-all LANG=C.UTF-8

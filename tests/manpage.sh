@@ -6,7 +6,7 @@
 # game writes them; mandoc's lint finds nothing to warn of, where mandoc is
 # installed.
 #   manpage.sh PAGE en|pl
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 command -v man >/dev/null 2>&1 || skip "man is not installed"
 page=$1 language=$2

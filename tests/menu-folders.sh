@@ -1,6 +1,6 @@
 #!/bin/sh
 # The tarball unpacked into folders whose names the shell, sed and the
-# Desktop Entry spec each take for more than letters: a blank, &, %, ", $,
+# desktop entries each take for more than letters: a blank, &, %, ", $,
 # `, \, Polish letters.  Its dodaj-do-menu writes a menu entry that
 # desktop-file-validate passes (where it is installed) and that gio
 # launches with the launcher's full path as one argument, byte for byte
@@ -8,7 +8,7 @@
 # (gio is given a terminal of the test's own, which notes what it was
 # asked to run instead of running it.)
 #   menu-folders.sh BUILD
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd)
 command -v gio >/dev/null || skip "no gio here (Debian: libglib2.0-bin)"

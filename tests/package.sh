@@ -15,7 +15,7 @@
 # emulator for a game built for another machine).  Where lintian and rpmlint
 # are installed, the .deb must pass lintian without an error or a warning,
 # and the RPM rpmlint without an error but the missing signature.
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$1
 source=$(cd "$(dirname "$0")/.." && pwd)

@@ -12,7 +12,7 @@
 # compilers default to.  (The other checks of the packages are
 # install_and_packages', on the usual layout.)
 #   packager-options.sh SOURCE CXX
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 source=$(cd "$1" && pwd) cxx=$2
 home=gry-tekstowe.example.org

@@ -7,7 +7,7 @@
 # CZYTAJ.txt is for players: how to start, how to play, the rules, how to
 # end the input; nothing for developers.
 #   windows-zip.sh WINDOWS_BUILD VERSION
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd) version=$2
 

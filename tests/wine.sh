@@ -2,7 +2,7 @@
 # Starts (start) or stops (stop) the wine session the Windows tests share: a
 # wineserver that stays, and Windows' own services already up, so that no
 # game run waits for them or inherits their pipes.
-# shellcheck source=tests/lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 export WINEDEBUG=-all
 case $1 in

@@ -88,10 +88,6 @@ export async function tapKeys(page, digits) {
 // Once the page has drawn what it has done: two frames later.
 export const drawn = (page) =>
   page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-// Until the page's service worker is active, for thirty seconds at most.
-export const workerReady = (page) =>
-  page.evaluate(() =>
-    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 30000, false))]));
 
 // Plays the steps as playAgainstNative does (each given the Playwright page
 // too, for steps that tap), and says also what differs

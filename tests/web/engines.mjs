@@ -64,16 +64,17 @@ for (const [signal, status] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 12
     process.exit(status);
   });
 }
-// Starts a program in a group of its own, its output kept with the last
-// words, its end a failure of every call still waiting.
-function started(program, args, options = {}) {
-  const child = spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'], detached: true, ...options });
+// A program of the run's, started in a group of its own: its output kept
+// with the last words, its end a failure of every call still waiting.
+function watched(child, name) {
   groups.add(child.pid);
-  child.stdout.on('data', logged);
-  child.stderr.on('data', logged);
-  child.on('exit', endedBy(program.split('/').pop()));
+  child.stdout?.on('data', logged);
+  child.stderr?.on('data', logged);
+  child.on('exit', endedBy(name));
   return child;
 }
+const started = (program, args, options = {}) =>
+  watched(spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'], detached: true, ...options }), program.split('/').pop());
 const stopped = (child) => {
   child.removeAllListeners('exit');
   groups.delete(child.pid);
@@ -122,11 +123,8 @@ async function firefox() {
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: firefoxPath, headless: true, timeout: openMs, protocolTimeout: stepMs,
   });
-  const child = browser.process();
-  if (child) groups.add(child.pid);
-  child?.stdout?.on('data', logged);
-  child?.stderr?.on('data', logged);
-  child?.on('exit', endedBy('Firefox'));
+  // (puppeteer starts it in a group of its own)
+  const child = browser.process() && watched(browser.process(), 'Firefox');
   return {
     // A page in a context of its own: its own storage, caches and worker.
     async open(url) {
@@ -150,8 +148,9 @@ async function firefox() {
       };
     },
     async close() {
-      child?.removeAllListeners('exit');
-      await within(stepMs, 'closing Firefox', browser.close()).catch(() => child?.kill('SIGKILL'));
+      if (child) child.removeAllListeners('exit');
+      await within(stepMs, 'closing Firefox', browser.close()).catch(() => {});
+      if (child) stopped(child);
     },
   };
 }

@@ -10,8 +10,8 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { ctrlD, line, lines, longest, pause } from './harness.mjs';
-import { firstScreen, open, outDir, played, server, settled, state, transcriptText, workerReady } from './chromium.mjs';
+import { ctrlD, line, lines, longest, pause, workerReady } from './harness.mjs';
+import { firstScreen, open, outDir, played, server, settled, state, transcriptText } from './chromium.mjs';
 
 // --- What a player does, and what it sends to the game's standard input
 // (each step is given the page as the checks drive it, and `page`, the
@@ -114,7 +114,7 @@ test('a first visit: the first screen, the line named and focused, each turn rea
   assert.equal(await transcriptText(page), firstScreen);
   assert.equal(await state(page), 'waiting');
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'line', 'the line does not have the keys');
-  assert.equal(await workerReady(page), true, 'no service worker takes charge of the page within ten seconds');
+  assert.equal(await workerReady(page), true, 'no service worker takes charge of the page within thirty seconds');
   const weight = { ...server.sent };
   const firstScreenMs = Math.round(await page.evaluate(() => window.firstScreenAt));
 

@@ -142,6 +142,11 @@ export async function waitUntil(condition, ms, what = 'a condition') {
   return true;
 }
 
+// Until the page's service worker is active, for thirty seconds at most.
+export const workerReady = (page) =>
+  page.evaluate(() =>
+    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 30000, false))]));
+
 // A player's pause: the time a player takes between two things he does,
 // never a wait for the page to do something.  Each stands beyond a time of
 // the page's own (web/controls.js): a second tap past the double tap's

@@ -11,9 +11,9 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
-import { lines, pause } from './harness.mjs';
+import { lines, pause, workerReady } from './harness.mjs';
 import { args, chromium, executablePath, firstScreen, open, played, server, settled, site, state, tapKey, tapKeys, transcriptText,
-  workerReady } from './chromium.mjs';
+} from './chromium.mjs';
 
 // A new build: the same files with a new title, made into a site as the
 // build makes one; the name of its cache.

@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import {
   chromiumArgs, chromiumPath, driven, key, lines, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
-  waitUntil,
+  waitUntil, workerReady,
 } from './harness.mjs';
 
 const [site, native] = process.argv.slice(2);
@@ -67,9 +67,6 @@ async function open(url, { init, offline = false, context: given } = {}) {
   return { page, context, thrown, driven: driven(page) };
 }
 const state = (page) => page.evaluate(() => document.body.dataset.state);
-const workerReady = (page) =>
-  page.evaluate(() =>
-    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 30000, false))]));
 // What the caches of this page's origin hold, by file name.
 const cached = (page) =>
   page.evaluate(async () => {
