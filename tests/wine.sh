@@ -1,9 +1,10 @@
 #!/bin/sh
 # Starts (start) or stops (stop) the wine session the Windows tests share: a
 # wineserver that stays, and Windows' own services already up, so that no
-# game run waits for them or inherits their pipes.
-# shellcheck source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# game run waits for them or inherits their pipes.  (Not on tests/lib.sh:
+# the session outlives this script, and must not be given a TMPDIR that
+# goes when the script ends.)
+set -eu
 export WINEDEBUG=-all
 case $1 in
 start)
