@@ -10,6 +10,9 @@
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd) native=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export WINEDEBUG=-all LANG=C.UTF-8
+# wine finds the server of its prefix under TMPDIR: the one that every
+# other user of this prefix has started or will talk to.
+export TMPDIR="$OPRYCHY_SHARED_TMPDIR"
 # Without a random address space layout, wine never fails to start.
 wine=wine
 ! command -v setarch >/dev/null || wine="setarch -R wine"

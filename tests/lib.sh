@@ -4,10 +4,13 @@
 # A test stops at the first command that fails and at an unset variable.
 # It has a folder of its own, $tmp, removed when it ends, however it ends;
 # TMPDIR points into it, so that what the tools it runs leave behind
-# (lintian's, wine's) goes with it and not into the shared /tmp.  fail
+# (lintian's, for one) goes with it and not into the shared /tmp.  fail
 # says what is wrong and ends the test; skip says why it cannot run here
-# and ends it as skipped (77, which CTest counts as such).
+# and ends it as skipped (77, which CTest counts as such).  What must meet
+# other programs in the shared TMPDIR (wine finds the server of a prefix
+# there) takes $OPRYCHY_SHARED_TMPDIR.
 set -eu
+export OPRYCHY_SHARED_TMPDIR="${TMPDIR:-/tmp}"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/oprychy-test.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 trap 'exit 129' HUP
