@@ -17,12 +17,13 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { turnMark as mark } from './game.js';
 
 const site = process.argv[2];
 const { default: loadGame } = await import(pathToFileURL(join(site, 'oprychy.js')));
 const module = new WebAssembly.Module(readFileSync(join(site, 'oprychy.wasm')));
 const encoder = new TextEncoder();
-const turnMark = encoder.encode('Twoje HP');
+const turnMark = encoder.encode(mark);
 
 // One game on the given choices, then 0: whether the player lives, and the
 // fights won.

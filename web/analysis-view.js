@@ -54,13 +54,26 @@ export class AnalysisView {
     label.setAttribute('y', y(best) + fontPx * 0.35);
     svg.append(svgElement('line', { x1: 0, x2: width - room, y1: y(best), y2: y(best), class: 'best' }));
     const step = (width - room) / Math.max(reachable.length, 14);
+    // A bar's number above it, where it stands clear of the one before
+    // (narrow bars and large text leave room for only some; the chart's
+    // title says them all), and never past the chart's edge.
+    let clear = 0;
     reachable.forEach((most, i) => {
       const bar = svgElement('rect', { x: i * step + 1, y: y(most), width: Math.max(step - 2, 1), height: height - y(most),
         class: i === lost?.index ? 'bar lost' : 'bar' });
-      const number = svgElement('text', { x: i * step + step / 2, y: Math.max(y(most) - 3, fontPx), 'text-anchor': 'middle',
-        'font-size': fontPx, 'aria-hidden': 'true' });
+      svg.append(bar);
+      const number = svgElement('text', { y: Math.max(y(most) - 3, fontPx), 'text-anchor': 'middle', 'font-size': fontPx,
+        'aria-hidden': 'true' });
       number.textContent = most;
-      svg.append(bar, number);
+      svg.append(number);
+      const half = number.getComputedTextLength() / 2;
+      const x = Math.max(i * step + step / 2, half);
+      if (x - half < clear) {
+        number.remove();
+        return;
+      }
+      number.setAttribute('x', x);
+      clear = x + half + fontPx / 3;
     });
   }
 }

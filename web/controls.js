@@ -53,9 +53,10 @@ export class Controls extends EventTarget {
     this.quietUntil = performance.now() + doubleTapMs;
   }
 
+  // (The status speaks to a screen reader: only words that are new.)
   setState(state, words) {
     document.body.dataset.state = state;
-    if (words) this.status.textContent = words;
+    if (words) this.say(words);
   }
   // The keys, the line and "Walcz do końca" as the game and a replay allow.
   update() {
@@ -65,39 +66,70 @@ export class Controls extends EventTarget {
     if (this.endKey.disabled) this.disarm();
     document.body.toggleAttribute('data-replaying', this.inert);
   }
-  setInert(on) {
-    this.inert = on;
-    this.update();
-  }
-
   // A new game's controls, following `run`.
   follow(run) {
     this.run = run;
     this.live = false;
+    this.inert = false;
     this.chosen = false;
+    this.waited = null;
+    this.retry.hidden = true;
     this.newGame.hidden = true;
+    this.rest();
     this.setState('loading', say.loading);
     this.update();
-    const mine = (handler) => (event) => this.run === run && handler(event.detail);
-    run.addEventListener('running', mine(() => this.setState('running')));
-    run.addEventListener('waiting', mine(({ first, rebuked, chosen }) => {
-      this.chosen = chosen;
+    run.addEventListener('running', () => this.setState('running'));
+    run.addEventListener('waiting', ({ detail }) => {
+      this.waited = detail;
+      this.chosen = detail.chosen;
       this.live = true;
       this.update();
-      if (first && !this.touching && !this.inert) this.field.focus({ preventScroll: true });
-      this.setState('waiting', this.inert ? undefined : say.prompt(this.touching, rebuked));
-    }));
-    run.addEventListener('end', mine(() => {
+      if (detail.first && !this.touching && !this.inert) this.field.focus({ preventScroll: true });
+      this.setState('waiting', this.inert ? undefined : say.prompt(this.touching, detail.rebuked));
+    });
+    run.addEventListener('end', () => {
       this.endedAt = performance.now();
       this.update();
       this.newGame.hidden = false;
       this.newGame.focus({ preventScroll: true });
-    }));
-    run.addEventListener('failure', mine(() => {
+    });
+    run.addEventListener('failure', () => {
       this.update();
       this.retry.hidden = false;
       this.retry.focus();
-    }));
+    });
+  }
+
+  // Whatever else plays the game for a while (a replay, a game given back):
+  // nothing the player does reaches it.  Let go, the page asks him again.
+  hold(on) {
+    this.inert = on;
+    this.update();
+    if (!on) {
+      if (this.waited && !this.run.over) this.setState('waiting', say.prompt(this.touching, this.waited.rebuked));
+      this.rest();
+    }
+  }
+
+  // Words of another part of the page in the status line.
+  say(words) {
+    if (this.status.textContent !== words) this.status.textContent = words;
+  }
+
+  // Where the focus goes when the control that had it goes: to the line
+  // where there is a keyboard to type with and the line takes it, else to
+  // the transcript, where no keyboard comes up.
+  rest() {
+    const at = document.activeElement;
+    if (at && at !== document.body && !at.hidden && !at.disabled && at.offsetParent !== null) return;
+    if (!this.touching && !this.field.disabled) this.field.focus({ preventScroll: true });
+    else document.getElementById('transcript').focus({ preventScroll: true });
+  }
+
+  // A button of the page clicked with a mouse: the line takes the keys back,
+  // as after the number keys.
+  giveBack(event) {
+    if (!this.byTouch(event) && event.detail !== 0 && !this.field.disabled) this.field.focus({ preventScroll: true });
   }
 
   // The end, or a failure, in words.

@@ -2,8 +2,10 @@
 // then remembered), that shows on each key the most fights the game can
 // still win after choosing it, from the same table as the analysis; on a
 // fatal choice, the fights already won.
+// The figure is drawn by the style (its ::after), not written into the key:
+// the key's text stays its digit, and its name begins with it.
 import { hints } from './analysis.js';
-import { storage } from './score.js';
+import { device } from './storage.js';
 import { say } from './words.js';
 
 const hintKey = 'oprychy:podpowiedz';
@@ -14,12 +16,12 @@ export class Hints {
     this.names = keys.map((key) => key.getAttribute('aria-label'));
     this.figures = null;
     this.run = null;
-    toggle.setAttribute('aria-checked', String(storage?.getItem(hintKey) === '1'));
+    toggle.setAttribute('aria-checked', String(device.get(hintKey) === '1'));
     toggle.addEventListener('click', () => {
       const on = toggle.getAttribute('aria-checked') !== 'true';
       toggle.setAttribute('aria-checked', String(on));
-      if (on) storage?.setItem(hintKey, '1');
-      else storage?.removeItem(hintKey);
+      if (on) device.set(hintKey, '1');
+      else device.remove(hintKey);
       this.show();
     });
     tree.then((table) => {
@@ -38,8 +40,8 @@ export class Hints {
     this.run = run;
     this.figures = null;
     this.show();
-    run.addEventListener('waiting', () => this.run === run && this.update());
-    run.addEventListener('end', () => this.run === run && this.update());
+    run.addEventListener('waiting', () => this.update());
+    run.addEventListener('end', () => this.update());
   }
 
   update() {
@@ -50,14 +52,9 @@ export class Hints {
   show() {
     const figures = this.on ? this.figures : null;
     this.keys.forEach((key, i) => {
-      key.querySelector('.hint')?.remove();
       key.setAttribute('aria-label', figures ? say.hintName(this.names[i], figures[i]) : this.names[i]);
-      if (!figures) return;
-      const mark = document.createElement('span');
-      mark.className = 'hint';
-      mark.setAttribute('aria-hidden', 'true');
-      mark.textContent = figures[i];
-      key.append(mark);
+      if (figures) key.dataset.hint = figures[i];
+      else delete key.dataset.hint;
     });
   }
 }

@@ -2,13 +2,17 @@
 // module runs on its own as soon as it is here (async in index.html), before
 // the page's script, so that the game is on its way while the rest of the
 // page arrives.  Only the game that this browser plays is fetched: gzipped
-// where it can unpack it, plain where it cannot.
+// where it can unpack it, plain where it cannot.  Each fault is said once it
+// is known, after one wait: a host that gives nothing for a few seconds has
+// stalled, and the page says so rather than wait for good.
 
 // A fault that keeps the game from running, in the player's words.
 export class Fault extends Error {}
 export const say = {
   noWasm: 'Ta przeglądarka nie uruchamia WebAssembly, a bez niego gra tu nie ruszy.',
   fetch: 'Nie udało się pobrać gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
+  dropped: 'Połączenie zerwało się w trakcie pobierania gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
+  stalled: 'Serwer przestał przysyłać grę. Sprawdź połączenie z siecią i spróbuj ponownie.',
   missing: (code) =>
     `Na serwerze nie ma pliku gry (błąd ${code}). Spróbuj później albo daj znać temu, kto prowadzi tę stronę.`,
   server: (code) => `Serwer nie oddał pliku gry (błąd ${code}). Spróbuj ponownie za chwilę.`,
@@ -17,6 +21,13 @@ export const say = {
   wrongPage: 'Strona przyszła z serwera niepełna. Spróbuj ponownie.',
   abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
 };
+
+// No byte of the page's files for this long while one is awaited: the host
+// has stalled.  (index.html watches the page's own scripts by the same
+// clock, window.oprychyEarly.progress.)
+const stallMs = 6000;
+const early = window.oprychyEarly ?? { progress: performance.now() };
+const progress = () => (early.progress = performance.now());
 
 // The game's files, with their digests, as the build named them; each is
 // taken only if its bytes are the build's.
@@ -28,56 +39,111 @@ export const files = (() => {
   }
 })();
 
-// A file of the game, checked against its digest: the browser's copy, and
-// when that is not the build's, the server's, asked afresh.  When neither
-// comes, the server is asked once more, unchecked, for the words: whether it
-// cannot be reached, has no such file, or gives a wrong one.
-export async function fetchChecked({ url, integrity }) {
-  for (const cache of ['default', 'reload']) {
-    try {
-      // (The game may be on its way already: index.html asked for it.)
-      const early = cache === 'default' && window.oprychyEarly?.url === url ? window.oprychyEarly.response : null;
-      const response = await (early ?? fetch(url, { integrity, cache, priority: 'high' }));
-      if (response.ok) return response;
-    } catch {
-      // not this copy
-    }
-  }
-  throw await whyNot(url);
+// `promise`, or a stall once nothing of the page's files has come for
+// stallMs (then `abort`).
+function watched(promise, abort) {
+  let timer;
+  const stalled = new Promise((resolve, reject) => {
+    const look = () => {
+      const idle = performance.now() - early.progress;
+      if (idle < stallMs) timer = setTimeout(look, stallMs - idle + 10);
+      else {
+        abort?.();
+        reject(new Fault(say.stalled));
+      }
+    };
+    look();
+  });
+  return Promise.race([promise, stalled]).finally(() => clearTimeout(timer));
 }
-async function whyNot(url) {
+
+// A file's bytes, read to the end: a fetch that fails is the network's
+// fault, an answer other than 200 the server's, a body cut off a dropped
+// connection.
+async function download(url, options, given) {
+  const controller = new AbortController();
+  const abort = () => controller.abort();
+  progress();
   let response;
   try {
-    response = await fetch(url, { cache: 'no-store' });
-  } catch {
-    return new Fault(say.fetch);
+    response = await watched(given ?? fetch(url, { ...options, signal: controller.signal }), abort);
+  } catch (error) {
+    throw error instanceof Fault ? error : new Fault(say.fetch);
   }
-  response.body?.cancel().catch(() => {});
-  if (!response.ok) return new Fault(response.status === 404 || response.status === 410 ? say.missing(response.status) : say.server(response.status));
-  return new Fault(say.wrong);
+  if (!response.ok) {
+    response.body?.cancel().catch(() => {});
+    throw new Fault(response.status === 404 || response.status === 410 ? say.missing(response.status) : say.server(response.status));
+  }
+  const pieces = [];
+  let length = 0;
+  try {
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await watched(reader.read(), () => reader.cancel().catch(() => {}));
+      if (done) break;
+      progress();
+      pieces.push(value);
+      length += value.length;
+    }
+  } catch (error) {
+    throw error instanceof Fault ? error : new Fault(say.dropped);
+  }
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const piece of pieces) {
+    bytes.set(piece, at);
+    at += piece.length;
+  }
+  return bytes;
+}
+
+// Whether these bytes are the build's, where the page can tell (a secure
+// page: crypto.subtle); else null.
+const digest = globalThis.crypto?.subtle ? async (bytes, integrity) => {
+  const [name, want] = integrity.split('-');
+  const got = new Uint8Array(await crypto.subtle.digest(name.replace('sha', 'SHA-'), bytes));
+  return btoa(String.fromCharCode(...got)) === want;
+} : null;
+
+// A file of the game, checked against its digest by the browser: its own
+// copy (the one index.html asked for, if it is this one).  A fetch that
+// fails so is the network's, or a copy that is not the build's; the server,
+// asked afresh and unchecked, tells which, and where the page can check the
+// bytes itself, a good copy from it plays.
+export async function fetchChecked({ url, integrity }) {
+  const given = early.url === url ? early.response : null;
+  early.response = null; // (taken once)
+  try {
+    return await download(url, { integrity, priority: 'high' }, given);
+  } catch (fault) {
+    if (fault.message !== say.fetch) throw fault;
+  }
+  const bytes = await download(url, { cache: 'reload', priority: 'high' });
+  if (digest && (await digest(bytes, integrity))) return bytes;
+  throw new Fault(say.wrong);
 }
 
 // The program is fetched and compiled once; each game is a fresh instance of
 // it, so a page once loaded plays on without the network.  Where the browser
-// can unpack it, the game comes gzipped, a third of the bytes; it is
-// compiled while it arrives where the browser can do that, and from its
-// bytes where it cannot.
+// can unpack it, the game comes gzipped, a third of the bytes.
 export const program = (async () => {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') throw new Fault(say.noWasm);
   if (!files) throw new Fault(say.wrongPage);
   const packed = typeof DecompressionStream === 'function';
-  const [glue, response] = await Promise.all([
-    import(`./${files.glue.url}`).catch(async () => {
-      throw await whyNot(files.glue.url);
+  const [glue, bytes] = await Promise.all([
+    watched(import(`./${files.glue.url}`)).catch(async (error) => {
+      if (error instanceof Fault) throw error;
+      await download(files.glue.url, { cache: 'no-store' });
+      throw new Fault(say.wrong);
     }),
     fetchChecked(packed ? files.packed : files.wasm),
   ]);
-  const body = packed ? response.body.pipeThrough(new DecompressionStream('gzip')) : response.body;
-  const wasm = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
-  const module = await (typeof WebAssembly.compileStreaming === 'function'
-    ? WebAssembly.compileStreaming(wasm)
-    : wasm.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))
-  ).catch(() => {
+  const module = await (async () => {
+    const wasm = packed
+      ? await new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
+      : bytes;
+    return WebAssembly.compile(wasm);
+  })().catch(() => {
     throw new Fault(say.compile);
   });
   return { loadGame: glue.default, module };

@@ -11,9 +11,11 @@ import { Controls } from './controls.js';
 import { Hints } from './hints.js';
 import { Fault, fetchChecked, files, program, say as faults } from './load.js';
 import { Replay, linkedRun } from './replay.js';
+import { Resume } from './resume.js';
 import { Run } from './run.js';
 import { Score } from './score.js';
 import { Share } from './share.js';
+import { tab } from './storage.js';
 import { Transcript } from './transcript.js';
 import { Updates } from './updates.js';
 import { say } from './words.js';
@@ -26,37 +28,68 @@ const analysisView = new AnalysisView({ section: $('analysis'), best: $('analysi
   chart: $('analysis-chart'), chartTitle: $('analysis-chart-title') });
 const share = new Share({ button: $('share'), said: $('share-said'), text: $('share-text') });
 const updates = new Updates($('update'), program);
+const resume = new Resume();
+
+// Without its style (a host that lost style.css, or gave a wrong one) the
+// page says so, and its controls stay big enough for a finger.
+addEventListener('load', () => {
+  if (getComputedStyle(document.documentElement).getPropertyValue('--ground')) return;
+  $('style-notice').hidden = false;
+  for (const control of document.querySelectorAll('button, input')) {
+    control.style.minWidth = '44px';
+    control.style.minHeight = '44px';
+    control.style.margin = '2px';
+  }
+});
 
 // The table of every game there is, fetched once the first screen stands:
 // it is not wanted before, and would take the game's bandwidth.
 let firstScreen;
 const tree = new Promise((resolve) => (firstScreen = resolve))
   .then(() => (files ? fetchChecked(files.analysis) : Promise.reject(new Error('no list of files'))))
-  .then((response) => response.text())
-  .then((table) => positions(table.trim()));
+  .then((bytes) => positions(new TextDecoder().decode(bytes).trim()));
 tree.catch(() => {}); // no table here: the end as it was, and no hints
 const hints = new Hints($('hint'), [...document.querySelectorAll('#keys [data-line]')], tree);
+$('hint').addEventListener('click', (event) => controls.giveBack(event));
 
-// A run from the page's link; the link itself goes from the address bar.
-const linked = linkedRun(location.hash);
-if (linked) history.replaceState(null, '', location.pathname + location.search);
+// A run from the page's link, kept for this tab until its offer goes, so
+// that the page's own reloads (into a new build, "Spróbuj ponownie") offer
+// it again; the link itself goes from the address bar.  A link opened
+// anew is the player's wish, over a game the tab kept.
+const linkKey = 'oprychy:link';
+if (location.hash.startsWith('#ruchy=')) {
+  tab.set(linkKey, location.hash);
+  resume.take();
+  history.replaceState(null, '', location.pathname + location.search);
+}
+const linked = linkedRun(tab.get(linkKey) ?? '');
 const linkNotice = $('link-notice');
-const replay = linked?.moves ? new Replay({ start: $('replay'), skip: $('skip') }, linked.moves, controls) : null;
+const replay = linked?.moves ? new Replay({ start: $('replay'), skip: $('skip') }, linked.moves) : null;
 if (linked?.bad) {
   linkNotice.textContent = say.badLink;
   linkNotice.hidden = false;
 }
-// A run's link opened on the page itself: the page starts afresh with it.
-addEventListener('hashchange', () => location.hash.startsWith('#ruchy=') && location.reload());
+// A run's link opened on the page itself: the page starts afresh with it,
+// in place of this one (so that Back leaves the page).
+addEventListener('hashchange', () => {
+  if (!location.hash.startsWith('#ruchy=')) return;
+  tab.set(linkKey, location.hash);
+  resume.take();
+  history.back();
+  addEventListener('popstate', () => location.reload(), { once: true });
+});
+const resumeNotice = $('resume-notice');
 
 let run = null;
 let games = 0;
+let own = true; // this game is the player's own play, not a replay
 // How the game went is kept in `window.oprychy` for whoever drives the page:
 // the count and the digest of standard output (not its bytes), standard
 // error, the exit status, what the transcript cut, the analysis and the
 // hints.
 window.oprychy = {};
 function start() {
+  run?.retire();
   run = new Run(program);
   const me = run;
   window.oprychy = {
@@ -69,17 +102,31 @@ function start() {
     get hints() { return hints.figures; },
     analysis: undefined,
   };
-  if (games++ > 0) linkNotice.hidden = true; // the word on a bad link was for the first game
+  if (games++ > 0) {
+    linkNotice.hidden = true; // the word on a bad link was for the first game
+    tab.remove(linkKey);
+  }
+  resumeNotice.hidden = true;
   analysisView.hide();
-  share.offer(null);
   transcript.follow(me);
   score.follow(me);
+  share.follow(me);
   controls.follow(me);
   hints.follow(me);
   replay?.follow(me);
+  // The game this tab left, given back first, while the player waits.
+  const left = resume.take();
+  own = left?.own ?? true;
+  if (!own) score.disown();
+  resume.follow(me, left ?? {});
+  if (left) {
+    controls.hold(true);
+    resumeNotice.hidden = false;
+  }
   me.addEventListener('waiting', () => firstScreen(), { once: true });
   me.addEventListener('failure', () => firstScreen(), { once: true });
   me.addEventListener('end', ({ detail: { code } }) => {
+    resumeNotice.hidden = true;
     controls.over(say.over(code, me.wins, score.best));
     if (code === 0) fallen(me);
     $('status-row').scrollIntoView({ block: 'nearest' });
@@ -91,7 +138,8 @@ function start() {
   me.start();
 }
 
-// After the fall: how far the run could have gone, and the run to share.
+// After the fall: how far the run could have gone, and, when the run was
+// the player's own, the run to share.
 async function fallen(me) {
   let table;
   try {
@@ -99,20 +147,49 @@ async function fallen(me) {
   } catch {
     return; // no table here: the end as it was
   }
-  if (me !== run) return;
-  const analysis = analyse(table, me.moves, me.fatalGuesses());
+  if (me.retired) return;
+  const analysis = analyse(table, me.moves, share.fatalGuesses(me.moves));
   window.oprychy.analysis = { best: analysis.best, reachable: analysis.reachable, run: analysis.run };
   analysisView.show(analysis);
-  share.offer({ wins: me.wins, best: analysis.best, moves: analysis.run });
+  $('share').hidden = !own;
+  if (own) share.offer({ wins: me.wins, best: analysis.best, moves: analysis.run });
   transcript.reveal();
   $('status-row').scrollIntoView({ block: 'nearest' });
 }
 
-// (A replay is play too: a new build waits for the next game.)
-controls.addEventListener('moved', () => (updates.played = true));
-$('replay').addEventListener('click', () => (updates.played = true));
-controls.addEventListener('send', ({ detail: { text } }) => run.send(text));
+// What the player sends, and what a replay or a game given back sends for
+// him, goes the same way: to the game, as its keys send it.
+const send = ({ detail: { text } }) => run.send(text);
+controls.addEventListener('send', send);
 controls.addEventListener('endinput', () => run.endInput());
 controls.addEventListener('newgame', () => updates.reloads() || start());
+// (A replay is play too: a new build waits for the next game.)
+controls.addEventListener('moved', () => {
+  updates.played = true;
+  replay?.drop();
+  tab.remove(linkKey);
+  resumeNotice.hidden = true;
+});
+resume.addEventListener('send', send);
+resume.addEventListener('done', () => controls.hold(false));
+$('restart').addEventListener('click', () => updates.reloads() || start());
+if (replay) {
+  replay.addEventListener('offer', () => controls.say(say.replayOffer(linked.moves)));
+  replay.addEventListener('playing', () => {
+    updates.played = true;
+    tab.remove(linkKey);
+    own = false;
+    score.disown();
+    resume.disown();
+    controls.hold(true);
+    if (document.activeElement === $('replay') || document.activeElement === document.body) $('skip').focus({ preventScroll: true });
+  });
+  replay.addEventListener('send', send);
+  replay.addEventListener('step', ({ detail: { at, all } }) => controls.say(say.replaying(at, all)));
+  replay.addEventListener('done', ({ detail: { skipped } }) => {
+    if (skipped) controls.quiet(); // the second tap of a double tap on "Pomiń" meets nothing
+    controls.hold(false);
+  });
+}
 
 start();

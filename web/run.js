@@ -9,16 +9,16 @@
 //   sent     { text }: what the player sent, where a terminal echoes it;
 //   turn     { turns, wins }: a new turn is shown;
 //   running  the game has its input and plays;
+//   taken    { text }: a line sent is now wholly in the game's hands;
 //   waiting  { first, rebuked, chosen }: the game waits for the player
 //            (`first` at its first screen; `chosen` when the last number
 //            read named a thug, so that the input may end);
 //   end      { code }: the game is over, with its exit status;
 //   failure  { error, what }: the game could not be started or run.
+// A run that the page has put aside for another (retire) tells nothing
+// more: whoever hears a run's event hears it of the game on the page.
 import { Fault, say } from './load.js';
 import { TurnReader } from './turns.js';
-
-// A line that the game reads as just this number: one digit of a thug.
-const plainChoice = /^[ \t]*([1-3])[ \t]*\n$/;
 
 // The game runs this long at a time before the page gets its turn to draw.
 const sliceMs = 30;
@@ -38,8 +38,8 @@ export class Run extends EventTarget {
     this.stdoutLength = 0; // bytes of standard output so far
     this.stderr = '';
     this.wins = 0;
+    this.retired = false; // another game has the page
     this.reader = new TurnReader();
-    this.guesses = []; // the thug of each plain line handed to the game, newest first
     this.sentLines = []; // the lines sent, not yet handed to the game
     this.hash = { a: 0x811c9dc5, b: 0x050c5d1f };
     this.waiting = null;
@@ -53,11 +53,19 @@ export class Run extends EventTarget {
   }
 
   tell(type, detail) {
-    this.dispatchEvent(new CustomEvent(type, { detail }));
+    if (!this.retired) this.dispatchEvent(new CustomEvent(type, { detail }));
   }
 
   get over() {
-    return this.exitCode !== null || this.failed;
+    return this.exitCode !== null || this.failed || this.retired;
+  }
+
+  // Another game takes the page: this one stops where it stands, and is
+  // heard of no more.
+  retire() {
+    this.retired = true;
+    this.waiting = null;
+    cancelAnimationFrame(this.frame);
   }
 
   // A digest of standard output, for whoever checks it against the console
@@ -194,8 +202,7 @@ export class Run extends EventTarget {
         handed -= part;
         if (line.handed < line.bytes) break;
         this.sentLines.shift();
-        const plain = line.text.match(plainChoice);
-        if (plain) this.guesses.unshift(plain[1]);
+        this.tell('taken', { text: line.text });
       }
       return bytes;
     }
@@ -243,12 +250,5 @@ export class Run extends EventTarget {
     this.ended = true;
     this.deliver();
     return true;
-  }
-
-  // The fatal choice as the page best knows it: the plain lines handed to
-  // the game, newest first, then the last thug fought (the end of the input
-  // fights him on).
-  fatalGuesses() {
-    return [...this.guesses, ...this.moves.slice(-1)];
   }
 }

@@ -19,7 +19,6 @@ const [stage, site] = process.argv.slice(2);
 // and names it by its name on the site.
 const stamped = {
   'load.js': 'load',
-  'guard.js': 'guard',
   'style.css': 'style',
   'oprychy.js': 'glue',
   'oprychy.wasm': 'wasm',

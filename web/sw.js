@@ -51,12 +51,17 @@ self.addEventListener('activate', (event) => {
 });
 
 // The site's own files from the cache, anything else as the network has it.
+// The page is kept as the folder's address ('./'): opened by its own name
+// (index.html), with a query or without, it is the same page.
+const page = new URL('index.html', folder).href;
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
+  const url = new URL(event.request.url);
+  const asked = url.origin + url.pathname === page ? folder : event.request;
   event.respondWith(
     caches
       .open(cacheName)
-      .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+      .then((cache) => cache.match(asked, { ignoreSearch: true }))
       .then((kept) => kept || fetch(event.request)),
   );
 });

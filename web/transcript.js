@@ -34,10 +34,10 @@ export class Transcript {
     this.cutChars = 0;
     this.shownChars = 0;
     this.element.replaceChildren();
-    const mine = (handler) => (event) => this.run === run && handler(event.detail);
-    run.addEventListener('output', mine(({ fd, text, from, turns }) => (fd === 1 ? this.show(text, from, turns) : this.error(text))));
-    run.addEventListener('sent', mine(({ text }) => this.echo(text)));
-    for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, mine(() => this.reveal()));
+    run.addEventListener('output', ({ detail: { fd, text, from, turns } }) =>
+      (fd === 1 ? this.show(text, from, turns) : this.error(text)));
+    run.addEventListener('sent', ({ detail: { text } }) => this.echo(text));
+    for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, () => this.reveal());
   }
 
   // Standard output, joined to the output before it, a mark where each turn

@@ -4,10 +4,9 @@
 // each fight was with (after a fight the strength of the thug fought
 // changes, and only his).  A mark may begin in one piece and end in the
 // next.
-const turnMark = 'Twoje HP';
-const rebukeMark = 'Nie ma takiego oprycha!';
+import { rebukeMark, thugsLine, turnMark } from './game.js';
+
 const markLength = Math.max(turnMark.length, rebukeMark.length);
-const thugsLine = /^Jest 3 oprychow\. Pierwszy zadaje (\d+) obrazen drugi (\d+),a trzeci (\d+)$/;
 
 export class TurnReader {
   constructor() {

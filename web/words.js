@@ -1,5 +1,6 @@
 // The page's own words, in Polish: what it says around the game, which
 // itself speaks plain ASCII and is never translated.
+import { mostChoices } from './game.js';
 
 // "N won fights" in Polish: as the object of a verb, or as the subject.
 export const fights = (n, subject = false) =>
@@ -26,7 +27,7 @@ export const say = {
   errorWord: 'Błąd: ',
 
   // A shared run, opened from its link.
-  badLink: 'Link nie niesie poprawnych ruchów (od 1 do 14 cyfr 1, 2 albo 3): zaczyna się zwykła gra.',
+  badLink: `Link nie niesie poprawnych ruchów (od 1 do ${mostChoices} cyfr 1, 2 albo 3): zaczyna się zwykła gra.`,
   replayOffer: (moves) => `Link z ruchami ${moves}: „Odtwórz” pokaże tę grę.`,
   replaying: (at, all) => `Odtwarzanie: ruch ${at} z ${all}.`,
 

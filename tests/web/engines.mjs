@@ -371,8 +371,9 @@ describe(`hints, replays and shares in ${engine}`, () => {
       assert.deepEqual(await page.evaluate(() => window.oprychy.hints), [11, 13, 7]);
       await key('2').do(page);
       await settled(page);
-      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#keys .hint')].map((mark) => mark.textContent)),
-        ['12', '13', '11']);
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#keys [data-line]')]
+        .filter((key) => !['none', 'normal'].includes(getComputedStyle(key, '::after').content))
+        .map((key) => key.dataset.hint)), ['12', '13', '11']);
     } finally {
       await page.close();
     }

@@ -329,7 +329,9 @@ describe('the best on this device', () => {
 
 describe('the hint', () => {
   const hints = (page) => page.evaluate(() => window.oprychy.hints ?? null);
-  const onKeys = (page) => page.$$eval('#keys [data-line] .hint', (marks) => marks.map((mark) => mark.textContent));
+  // The figures drawn on the keys.
+  const onKeys = (page) => page.$$eval('#keys [data-line]', (keys) => keys
+    .filter((key) => !['none', 'normal'].includes(getComputedStyle(key, '::after').content)).map((key) => key.dataset.hint));
   test('off by default; on, each key shows the most fights still to be won after it, and it is remembered', async () => {
     const { page, context } = await open(undefined, phone);
     await settled(page);
@@ -346,11 +348,12 @@ describe('the hint', () => {
     await tapKeys(page, '1');
     assert.deepEqual(await hints(page), [9, 12, 9]);
     assert.deepEqual(await hints(page), tree.after('21'));
+    // A reload brings the game back, the switch on.
     await page.reload();
     await settled(page);
     await page.waitForFunction(() => window.oprychy.hints, null, { timeout: 5000 }).catch(() => {});
     assert.equal(await page.getByRole('switch', { name: 'Podpowiedź' }).isChecked(), true, 'the switch is forgotten');
-    assert.deepEqual(await hints(page), [11, 13, 7]);
+    assert.deepEqual(await hints(page), [9, 12, 9]);
     await context.close();
   });
 

@@ -4,7 +4,9 @@
 // expression may use what those browsers lack (lookbehind, before Safari
 // 16.4; the v flag).  A script that one of them cannot parse does not run
 // at all, and says nothing.  Nor may any script write HTML from a string:
-// the page's policy (Trusted Types) forbids it.
+// the page's policy (Trusted Types) forbids it.  The one script inline in
+// index.html is the page's guard, which must speak where nothing else can
+// run: it parses as ECMAScript 5.
 //   node scripts.mjs SITE
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -14,19 +16,25 @@ import { parse, tokenizer } from 'acorn';
 
 const site = process.argv[2];
 const oldest = 2021;
-const scripts = readdirSync(site).filter((name) => name.endsWith('.js'));
+const guard = 'index.html (inline)';
+const sources = Object.fromEntries(readdirSync(site).filter((name) => name.endsWith('.js'))
+  .map((name) => [name, readFileSync(join(site, name), 'utf8')]));
+sources[guard] = readFileSync(join(site, 'index.html'), 'utf8').match(/<script>([^<]*)<\/script>/)?.[1] ?? '';
+const scripts = Object.keys(sources);
 // The worker and the guard are classic scripts; the rest are modules.
-const kind = (name) => (name === 'sw.js' || name.startsWith('guard.') ? 'script' : 'module');
+const kind = (name) => (name === 'sw.js' || name === guard ? 'script' : 'module');
 
 test('the site has its scripts', () => {
-  for (const name of ['sw.js', 'page.', 'guard.', 'oprychy.']) assert.ok(scripts.some((s) => s.startsWith(name)), name);
+  for (const name of ['sw.js', 'page.', 'load.', 'oprychy.']) assert.ok(scripts.some((s) => s.startsWith(name)), name);
+  assert.match(sources[guard], /data-state/, 'no guard in index.html');
 });
 
 for (const name of scripts) {
-  const source = readFileSync(join(site, name), 'utf8');
-  const options = { ecmaVersion: oldest, sourceType: kind(name), locations: true };
+  const source = sources[name];
+  const level = name === guard ? 5 : oldest;
+  const options = { ecmaVersion: level, sourceType: kind(name), locations: true };
 
-  test(`${name} parses as ECMAScript ${oldest}`, () => {
+  test(`${name} parses as ECMAScript ${level}`, () => {
     assert.doesNotThrow(() => parse(source, options));
   });
 
