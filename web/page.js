@@ -22,7 +22,7 @@ import { say } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const controls = new Controls($);
-const transcript = new Transcript($('transcript'));
+const transcript = new Transcript($('transcript'), document.querySelector('#keys [data-line]'));
 const score = new Score({ wins: $('wins'), best: $('best'), where: document.querySelectorAll('.best-where') });
 const analysisView = new AnalysisView({ section: $('analysis'), best: $('analysis-best'), lost: $('analysis-lost'),
   chart: $('analysis-chart'), chartTitle: $('analysis-chart-title') });

@@ -10,8 +10,9 @@ import { say } from './words.js';
 const keptChars = 100000;
 
 export class Transcript {
-  constructor(element) {
+  constructor(element, keys) {
     this.element = element;
+    this.keys = keys; // a number key, to stay in view with the newest turn
     this.run = null;
     this.cutChars = 0; // characters of the transcript no longer on the page
     this.shownChars = 0; // characters of the transcript on the page now
@@ -158,5 +159,13 @@ export class Transcript {
     const end = this.element.scrollHeight - this.element.clientHeight;
     const playing = this.run && !this.run.over;
     this.element.scrollTop = newest && playing ? Math.min(newest.offsetTop, end) : end;
+    // Where the page itself scrolls (large text), it keeps the number keys
+    // in view under the turn, unless the player is typing in the line.
+    if (!playing || !this.keys || document.activeElement?.id === 'line') return;
+    const top = this.element.getBoundingClientRect().top;
+    const bottom = this.keys.getBoundingClientRect().bottom;
+    const height = window.visualViewport?.height ?? innerHeight;
+    if (top < 0 || bottom - top > height) this.element.scrollIntoView({ block: 'start' });
+    else if (bottom > height) this.keys.scrollIntoView({ block: 'end' });
   }
 }

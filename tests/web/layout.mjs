@@ -69,14 +69,19 @@ const newestTurn = (page) =>
       range.setStart(node, at);
       range.setEnd(node, Math.min(at + 1, node.data.length));
       const box = range.getBoundingClientRect();
-      return box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+      return box.top >= Math.max(view.top, 0) - 1 && box.bottom <= Math.min(view.bottom, innerHeight) + 1;
     };
     const page = document.scrollingElement;
     const offScreen = [...document.querySelectorAll('button:not([hidden]), input')]
       .filter((control) => control.offsetParent && control.getBoundingClientRect().bottom > innerHeight + 1)
       .map((control) => control.textContent || control.id);
     const keyTops = [...document.querySelectorAll('#keys [data-line]')].map((key) => key.getBoundingClientRect().top);
+    const keysOff = [...document.querySelectorAll('#keys [data-line]')].filter((key) => {
+      const box = key.getBoundingClientRect();
+      return box.top < -1 || box.bottom > innerHeight + 1;
+    }).map((key) => key.textContent);
     return {
+      keysOff,
       statusInView: status !== null && visible(status),
       thugsInView: thugs !== null && visible([thugs[0], Math.max(0, thugs[1] - 1)]),
       pageScrolls: page.scrollHeight > page.clientHeight + 1,
@@ -84,11 +89,14 @@ const newestTurn = (page) =>
       keysInOneRow: new Set(keyTops.map(Math.round)).size === 1,
     };
   });
-const viewProblems = (seen) => [
+// (With large text on a small screen the page itself scrolls; the turn and
+// the number keys are then in view together.)
+const viewProblems = (seen, large = false) => [
   ...(seen.statusInView ? [] : ['the newest "Twoje HP" line is out of view']),
   ...(seen.thugsInView ? [] : ["the newest thugs' line is out of view"]),
-  ...(seen.pageScrolls ? ['the page itself scrolls'] : []),
-  ...(seen.offScreen.length ? [`controls below the screen: ${seen.offScreen.join(', ')}`] : []),
+  ...(seen.keysOff.length ? [`number keys out of view: ${seen.keysOff.join(', ')}`] : []),
+  ...(seen.pageScrolls && !large ? ['the page itself scrolls'] : []),
+  ...(seen.offScreen.length && !large ? [`controls below the screen: ${seen.offScreen.join(', ')}`] : []),
 ];
 
 describe('a phone', () => {
@@ -138,19 +146,21 @@ describe('a phone', () => {
 });
 
 describe('the newest turn in view from its first line after each choice', () => {
-  for (const { width, height } of [{ width: 320, height: 568 }, { width: 360, height: 740 }, { width: 568, height: 320 }]) {
-    test(`${width}×${height}`, async () => {
-      const { page, context } = await open(undefined, { viewport: { width, height }, touch: true });
+  for (const { width, height, textScale = 1 } of [{ width: 320, height: 568 }, { width: 360, height: 740 },
+    { width: 568, height: 320 }, { width: 320, height: 568, textScale: 2 }, { width: 360, height: 640, textScale: 2 }]) {
+    test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
+      const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
       await settled(page);
       for (const digit of ['1', '1', '3', '2']) {
         await tapKey(page, digit);
         await settled(page);
         await drawn(page); // the page scrolled
-        assert.deepEqual(viewProblems(await newestTurn(page)), [], `after ${digit}`);
+        assert.deepEqual(viewProblems(await newestTurn(page), textScale > 1), [], `after ${digit}`);
       }
       if (height < 400) assert.equal((await newestTurn(page)).keysInOneRow, true, 'the number keys take more than one row');
-      if (width === 320) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
-      if (width === 360) {
+      if (width === 320 && textScale === 1) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
+      if (width === 320 && textScale === 2) await page.screenshot({ path: join(outDir, 'web-phone-320-text-200-in-progress.png') });
+      if (width === 360 && textScale === 1) {
         // The on-screen keyboard comes up: the visible area shrinks to 350.
         await page.locator('#line').tap();
         await page.setViewportSize({ width, height: 350 });
@@ -249,4 +259,46 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
       `no label on the dashed line: ${chart.labels.join(' | ')}`);
     await context.close();
   });
+});
+
+// With the hint on, the keys' figures inside their keys, and the chart's
+// numbers apart and inside it, on every screen and text size.
+describe('the hint\'s figures and the chart\'s numbers stand clear', () => {
+  for (const { width, height, textScale } of [
+    { width: 568, height: 320, textScale: 2 },
+    { width: 568, height: 320, textScale: 1 },
+    { width: 320, height: 568, textScale: 2 },
+    { width: 320, height: 568, textScale: 1 },
+    { width: 360, height: 640, textScale: 1.5 },
+  ]) {
+    test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
+      const { page, context } = await open(undefined, {
+        viewport: { width, height }, touch: true, textScale, init: () => localStorage.setItem('oprychy:podpowiedz', '1'),
+      });
+      await settled(page);
+      await page.waitForFunction(() => window.oprychy.hints, null, { timeout: 10000 });
+      await drawn(page);
+      const spilled = await page.$$eval('#keys [data-line]', (keys) => keys
+        .filter((key) => key.scrollWidth > key.clientWidth + 1 || key.scrollHeight > key.clientHeight + 1)
+        .map((key) => `key ${key.dataset.line}: ${key.scrollWidth}×${key.scrollHeight} in ${key.clientWidth}×${key.clientHeight}`));
+      assert.deepEqual(spilled, [], 'figures out of their keys');
+      await tapKeys(page, '1231231');
+      await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
+      await drawn(page);
+      const problems = await page.locator('#analysis-chart').evaluate((svg) => {
+        const chart = svg.getBoundingClientRect();
+        const boxes = [...svg.querySelectorAll('text')].map((text) => ({ text: text.textContent, box: text.getBoundingClientRect() }));
+        const found = [];
+        for (const { text, box } of boxes)
+          if (box.left < chart.left - 0.5 || box.right > chart.right + 0.5) found.push(`"${text}" past the chart's edge`);
+        for (const [i, a] of boxes.entries())
+          for (const b of boxes.slice(i + 1))
+            if (a.box.left < b.box.right && b.box.left < a.box.right && a.box.top < b.box.bottom && b.box.top < a.box.bottom)
+              found.push(`"${a.text}" and "${b.text}" overlap`);
+        return found;
+      });
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 });
