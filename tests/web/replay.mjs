@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { ctrlD, digestOf, line, lines, longest, pause, pauses } from './harness.mjs';
-import { firstScreen, native, open, outDir, played, playNative, server, settled, state, statusText, tapKey, tapKeys,
+import { browser, firstScreen, native, open, outDir, played, playNative, server, settled, state, statusText, tapKey, tapKeys,
   transcriptText } from './chromium.mjs';
 
 // Every game there is, played here by the native game: a position is alive
@@ -148,8 +148,9 @@ describe('sharing the run', () => {
     await context.close();
   });
 
-  test('with neither Web Share nor a clipboard, the text and the link are on the page, ready to select', async () => {
+  test('with neither Web Share nor a clipboard, the text and the link are on the page, ready to select, the moves in view', async () => {
     const { page, context } = await open(undefined, {
+      viewport: { width: 360, height: 640 },
       init: () => {
         delete Navigator.prototype.share;
         Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
@@ -164,6 +165,7 @@ describe('sharing the run', () => {
     assert.equal(await shown.isVisible(), true, 'nothing shown');
     const text = await shown.evaluate((element) => element.value ?? element.textContent);
     assert.ok(text.includes('6 wygranych walk z 13 możliwych') && text.includes(`${server.home}#ruchy=1231231`), text);
+    assert.equal(await shown.evaluate((box) => box.scrollHeight <= box.clientHeight + 1), true, 'the box cuts the link off');
     const selected = await page.evaluate(() =>
       String(getSelection()) || (document.activeElement?.value ?? '').slice(document.activeElement?.selectionStart,
         document.activeElement?.selectionEnd));
@@ -370,6 +372,189 @@ describe('the hint', () => {
     assert.equal(figures[0], 6, 'the fatal 1');
     assert.equal(await page.locator('#keys [data-line="1"]').evaluate((key) => key.getAttribute('aria-label')).then(
       (name) => name.startsWith('1,')), true);
+    await context.close();
+  });
+});
+
+// A replay is not the player's play, and the record only ever goes up.
+describe('the record and the share stay the player\'s', () => {
+  test('a replayed link beats no record and offers no share of its moves as his', async () => {
+    const { page, context } = await open(`${server.home}#ruchy=${'22113111133321'}`, phone);
+    await settled(page);
+    await page.locator('#replay').tap();
+    await pause('watching');
+    await page.locator('#skip').tap();
+    await settled(page, ['over']);
+    assert.ok(await replayed(page, '22113111133321'));
+    await analysisOf(page);
+    assert.equal(await page.locator('#wins').textContent(), '13');
+    assert.equal(await page.locator('#best').textContent(), '0', 'the replay set the record');
+    assert.equal(await page.evaluate(() => localStorage.getItem('oprychy:rekord')), null);
+    assert.equal(await page.locator('#share').isVisible(), false, 'the replayed moves are offered as his to share');
+    // His own next game counts again.
+    await pause('afterTheEnd');
+    await page.locator('#new-game').tap();
+    await settled(page);
+    await pause('secondTap'); // (a tap just after "Nowa gra" is its double tap)
+    await tapKeys(page, '33333');
+    await settled(page, ['over']);
+    assert.equal(await page.locator('#best').textContent(), '4');
+    await context.close();
+  });
+
+  test('two tabs: 6 wins in one, then 4 in the other, and the record stays 6', async () => {
+    const context = await browser.newContext({ viewport: phone.viewport, hasTouch: true, isMobile: true });
+    const [one, two] = [await context.newPage(), await context.newPage()];
+    for (const page of [one, two]) await page.goto(server.home);
+    for (const page of [one, two]) await settled(page);
+    await tapKeys(one, '1231231');
+    await settled(one, ['over']);
+    await tapKeys(two, '33333');
+    await settled(two, ['over']);
+    assert.equal(await two.evaluate(() => localStorage.getItem('oprychy:rekord')), '6');
+    assert.equal(await two.locator('#best').textContent(), '6', 'the other tab shows a record it beat');
+    await context.close();
+  });
+});
+
+// "Pomiń" plays out the rest as the keys would: each move after its own
+// turn, and nothing after the fatal one.  The player's own game on the same
+// lines (itself checked against the native game) is the transcript to match.
+describe('a skipped replay is the game as played', () => {
+  for (const link of ['1231231', '11111111111111', '2232']) {
+    test(`#ruchy=${link}`, async () => {
+      const { page: own, context } = await open(undefined, phone);
+      await settled(own);
+      for (const digit of link) if ((await state(own)) !== 'over') await tapKeys(own, digit);
+      const moves = link.slice(0, await own.evaluate(() => document.querySelectorAll('#transcript .echo').length));
+      if ((await state(own)) === 'over') assert.ok(await replayed(own, moves), 'the game played is not the native game');
+      const want = await transcriptText(own);
+      await context.close();
+      const { page, context: other } = await open(`${server.home}#ruchy=${link}`, phone);
+      await settled(page);
+      await page.locator('#replay').tap();
+      await pause('watching');
+      await page.locator('#skip').tap();
+      await page.waitForFunction(() => !document.body.hasAttribute('data-replaying'), null, { timeout: 30000 });
+      await settled(page);
+      assert.equal(await transcriptText(page), want);
+      await other.close();
+    });
+  }
+
+  test('a double tap on "Pomiń" does not arm "Walcz do końca"', async () => {
+    const { page, context } = await open(`${server.home}#ruchy=2232`, phone);
+    await settled(page);
+    await page.locator('#replay').tap();
+    await pause('watching');
+    const box = await page.locator('#skip').boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await pause('doubleTap');
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying'), null, { timeout: 30000 });
+    await pause('moment');
+    assert.equal(await page.locator('#end-input').evaluate((key) => key.hasAttribute('data-armed')), false);
+    assert.equal(await state(page), 'waiting', 'the game is no longer alive');
+    await context.close();
+  });
+});
+
+describe('the link and the game survive reloads', () => {
+  test('a link\'s offer comes back after a reload, and Back leaves the page at once', async () => {
+    const { page, context } = await open('about:blank', phone);
+    await page.goto(server.home);
+    await settled(page);
+    await page.goto(`${server.home}#ruchy=1231231`);
+    await page.waitForFunction(() => document.getElementById('replay') && !document.getElementById('replay').hidden, null,
+      { timeout: 30000 });
+    await page.reload();
+    await settled(page);
+    assert.equal(await page.locator('#replay').isVisible(), true, 'the offer is gone after a reload');
+    await page.goBack();
+    await page.waitForURL((url) => !url.href.startsWith(server.home), { timeout: 10000 }).catch(() => {});
+    assert.ok(!page.url().startsWith(server.home), `the first Back stays on ${page.url()}`);
+    await context.close();
+  });
+
+  test('a reload mid-game brings it back as it was, with a word, and plays on as the native game', async () => {
+    const { page, context } = await open(undefined, phone);
+    await settled(page);
+    await tapKeys(page, '123');
+    const before = { text: await transcriptText(page), wins: await page.locator('#wins').textContent() };
+    await page.reload();
+    await settled(page);
+    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+      document.querySelectorAll('#transcript .turn').length >= 4, null, { timeout: 30000 });
+    await settled(page);
+    assert.equal(await transcriptText(page), before.text);
+    assert.equal(await page.locator('#wins').textContent(), before.wins);
+    assert.equal(await page.locator('#resume-notice').isVisible(), true, 'no word that the game came back');
+    await tapKeys(page, '1231');
+    await settled(page, ['over']);
+    assert.ok(await replayed(page, '1231231'));
+    // A finished game does not come back.
+    await page.reload();
+    await settled(page);
+    assert.equal(await transcriptText(page), firstScreen);
+    await context.close();
+  });
+
+  test('"Nowa gra" on the word starts over; another tab has a game of its own', async () => {
+    const { page, context } = await open(undefined, phone);
+    await settled(page);
+    await tapKeys(page, '12');
+    const other = await context.newPage();
+    await other.goto(server.home);
+    await settled(other);
+    assert.equal(await transcriptText(other), firstScreen, 'the other tab took this tab\'s game');
+    await page.reload();
+    await page.locator('#restart').waitFor({ state: 'visible', timeout: 30000 });
+    await page.locator('#restart').tap();
+    await settled(page);
+    assert.equal(await transcriptText(page), firstScreen);
+    await page.reload();
+    await settled(page);
+    assert.equal(await transcriptText(page), firstScreen, 'the game put aside came back');
+    await context.close();
+  });
+});
+
+describe('focus and the status where the player is', () => {
+  test('after "Odtwórz" and after "Nowa gra" on touch the focus is on the page, not lost', async () => {
+    const { page, context } = await open(`${server.home}#ruchy=1231231`, phone);
+    await settled(page);
+    await page.locator('#replay').tap();
+    const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+    assert.notEqual(await focused(), 'BODY', 'after "Odtwórz"');
+    await settled(page, ['over']);
+    await pause('afterTheEnd');
+    await page.locator('#new-game').tap();
+    await settled(page);
+    assert.notEqual(await focused(), 'BODY', 'after "Nowa gra"');
+    await context.close();
+  });
+
+  test('the status speaks only what is new: the same prompt is not written again', async () => {
+    const { page, context } = await open(undefined, phone);
+    await settled(page);
+    await page.evaluate(() => {
+      window.statusWrites = 0;
+      new MutationObserver(() => ++window.statusWrites).observe(document.getElementById('status'),
+        { childList: true, characterData: true, subtree: true });
+    });
+    await tapKeys(page, '12');
+    assert.equal(await page.evaluate(() => window.statusWrites), 0);
+    await context.close();
+  });
+
+  test('after a click on "Podpowiedź", the line keeps the typing', async () => {
+    const { page, context, driven } = await open();
+    await settled(page);
+    await page.locator('#hint').click();
+    await line('2').do(driven);
+    await settled(page);
+    assert.equal(await page.locator('#hint').getAttribute('aria-checked'), 'true', 'Enter turned the hint off');
+    assert.equal(await page.locator('#wins').textContent(), '1', 'the typing went nowhere');
     await context.close();
   });
 });
