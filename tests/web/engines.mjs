@@ -14,7 +14,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import {
-  ctrlD, findProgram, key, line, lines, longest, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
+  ctrlD, findProgram, key, line, lines, longest, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
   waitUntil,
 } from './harness.mjs';
 
@@ -391,6 +391,42 @@ describe(`hints, replays and shares in ${engine}`, () => {
         playNative(native, '1\n2\n3\n1\n2\n3\n1\n').stdout.length);
       await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
       assert.deepEqual(await page.evaluate(() => window.oprychy.analysis.reachable), [11, 9, 7, 6, 6, 6, 6]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a skipped replay: a move after each turn, none after the fatal one, and no record', { timeout: testMs }, async () => {
+    const link = '1'.repeat(14);
+    const page = await open(`${server.home}#ruchy=${link}`);
+    try {
+      await settled(page);
+      await page.click('#replay');
+      await pause('watching');
+      await page.click('#skip');
+      await settled(page, ['over']);
+      // The game reads a move at each turn it shows, the fatal one the last.
+      const turns = playNative(native, `${[...link].join('\n')}\n`).stdout.toString('latin1').split('Twoje HP').length - 1;
+      assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), turns);
+      assert.equal(await page.evaluate(() => document.getElementById('best').textContent), '0', 'the replay set the record');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a reload mid-game brings the game back as it was', { timeout: testMs }, async () => {
+    const page = await open(server.home);
+    try {
+      await settled(page);
+      for (const digit of '123') {
+        await key(digit).do(page);
+        await settled(page);
+      }
+      const before = await transcriptText(page);
+      await page.evaluate(() => setTimeout(() => location.reload()));
+      await page.waitFor(() => document.querySelectorAll('#transcript .turn').length >= 4 &&
+        !document.body.hasAttribute('data-replaying') && document.body.dataset.state === 'waiting', null, 30000);
+      assert.equal(await transcriptText(page), before);
     } finally {
       await page.close();
     }

@@ -117,3 +117,20 @@ test('installable, by Chromium\'s own verdict, in a profile of its own', async (
     rmSync(profile, { recursive: true, force: true });
   }
 });
+
+test('offline, the page starts at every address of it: ./, ./index.html and with a query', async () => {
+  const { page, context } = await open();
+  await settled(page);
+  assert.equal(await workerReady(page), true);
+  await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 30000 });
+  await context.setOffline(true);
+  try {
+    for (const address of ['', 'index.html', '?z=1', 'index.html?z=1']) {
+      await page.goto(server.home + address).catch(() => {});
+      await settled(page).catch(() => {});
+      assert.equal(await transcriptText(page).catch(() => ''), firstScreen, `offline at ./${address}`);
+    }
+  } finally {
+    await context.close();
+  }
+});

@@ -51,7 +51,7 @@ after(async () => {
 // A page in a fresh context (its own storage, caches and service worker),
 // with whatever it threw and every breach of its policy noted from the
 // start, and `init` run before the page's scripts.
-async function open(url, { init, offline = false, context: given } = {}) {
+async function open(url, { init, offline = false, context: given, waitUntil = 'load' } = {}) {
   const context = given ?? (await browser.newContext({ viewport: { width: 900, height: 700 } }));
   const page = context.pages()[0] ?? (await context.newPage());
   const thrown = [];
@@ -63,7 +63,7 @@ async function open(url, { init, offline = false, context: given } = {}) {
   });
   if (init) await page.addInitScript(init);
   if (offline) await context.setOffline(true);
-  await page.goto(url);
+  await page.goto(url, { waitUntil });
   return { page, context, thrown, driven: driven(page) };
 }
 const state = (page) => page.evaluate(() => document.body.dataset.state);
@@ -210,6 +210,63 @@ describe('the game cannot be had', () => {
         await settled(driven(page)).catch(() => {});
         assert.equal(await state(page), 'waiting', 'trying again does not bring the game');
       }
+      await context.close();
+    });
+  }
+});
+
+// A host that stalls or drops: the page says so within a few seconds of
+// no progress, one wait for each fault, in the right words, with a way to
+// try again; a page without its style says so, and stays playable.
+describe('a host that stalls or drops the connection', () => {
+  const game = readFileSync(join(site, packed));
+  // Headers and the first part of the file, then nothing, for good.
+  const stall = (request, response) => {
+    response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': game.length });
+    response.write(game.subarray(0, 100));
+  };
+  // The same, and then the connection goes.
+  const drop = (request, response) => {
+    stall(request, response);
+    setTimeout(() => response.socket.destroy(), 100);
+  };
+  for (const { what, file, reply, says } of [
+    { what: 'the game never finishes', file: packed, reply: stall, says: 'przestał przysyłać' },
+    { what: 'the page\'s script never comes', file: pageScript, reply: () => {}, says: 'nie zdołała uruchomić gry' },
+    { what: 'the connection drops mid-download', file: packed, reply: drop, says: 'zerwało się' },
+  ]) {
+    test(`${what}: said, with a way to try again`, async () => {
+      server.answer((name) => name === file, reply);
+      // (A page whose script never comes never finishes loading.)
+      const { page, context, thrown } = await open(server.home, { waitUntil: 'commit' });
+      await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 20000 }).catch(() => {});
+      assert.equal(await state(page), 'failed', `still: ${await page.locator('#status').textContent()}`);
+      assert.match(await page.locator('#status').textContent(), new RegExp(says));
+      assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+      assert.ok(server.fault.count <= 2, `the file was asked for ${server.fault.count} times`);
+      assert.deepEqual(thrown, []);
+      server.answer(null);
+      await page.getByRole('button', { name: 'Spróbuj ponownie' }).click({ noWaitAfter: true });
+      await settled(driven(page)).catch(() => {});
+      assert.equal(await state(page), 'waiting', 'trying again after the host is mended does not play');
+      await context.close();
+    });
+  }
+
+  for (const [what, reply] of [
+    ['missing', (request, response) => response.writeHead(404).end()],
+    ['not the build\'s', (request, response) => response.writeHead(200, { 'Content-Type': 'text/css' }).end('body{}')],
+  ]) {
+    test(`the style ${what}: said, and the keys still big enough for a finger`, async () => {
+      server.answer((name) => name.startsWith('style.'), reply);
+      const { page, context } = await open(server.home);
+      await settled(driven(page));
+      await page.locator('#style-notice').waitFor({ state: 'visible', timeout: 10000 }).catch(() => {});
+      assert.equal(await page.locator('#style-notice').isVisible(), true, 'no word of the missing style');
+      const small = await page.$$eval('#keys [data-line]', (keys) => keys.map((key) => key.getBoundingClientRect())
+        .filter((box) => box.width < 44 || box.height < 44).map((box) => `${box.width}×${box.height}`));
+      assert.deepEqual(small, []);
+      assert.deepEqual(await playAgainstNative(driven(page), lines('1', '2', '3', '1', '2', '3', '1'), native), []);
       await context.close();
     });
   }

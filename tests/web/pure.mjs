@@ -1,0 +1,95 @@
+// The page's pure modules on plain node:test, with no browser: the reader
+// of the game's turns (against the native game's own output, cut into
+// pieces at every place), the words, a link's moves and the analysis.
+//   node pure.mjs NATIVE_GAME
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { describe, test } from 'node:test';
+import { after, analyse, hints, positions } from '../../web/analysis.js';
+import { mostChoices, mostWins } from '../../web/game.js';
+import { linkedRun } from '../../web/replay.js';
+import { TurnReader } from '../../web/turns.js';
+import { fights, say } from '../../web/words.js';
+
+const [native] = process.argv.slice(2);
+const playNative = (input) => spawnSync(native, [], { input }).stdout.toString('latin1');
+
+describe('the reader of turns, on the native game\'s output in pieces', () => {
+  // Each game: its input, and the thugs fought and survived first, as the
+  // player chose them; the turns are the status lines in the output.
+  for (const { input, moves } of [
+    { input: '1\n2\n3\n1\n2\n3\n1\n', moves: '123123' },
+    { input: '9\n2\nx\n', moves: '2' },
+    { input: '3\n3\n3\n3\n3\n', moves: '3333' },
+  ]) {
+    const output = playNative(input);
+    const turns = output.split('Twoje HP').length - 1;
+    test(`${JSON.stringify(input)}: ${turns} turns, moves from ${moves}, wherever the output is cut`, () => {
+      for (const size of [1, 2, 7, 64, output.length]) {
+        const reader = new TurnReader();
+        const starts = [];
+        for (let at = 0; at < output.length; at += size) starts.push(...reader.read(output.slice(at, at + size), at));
+        assert.equal(reader.turns, turns, `pieces of ${size}`);
+        assert.equal(reader.moves.slice(0, moves.length), moves, `pieces of ${size}`);
+        assert.equal(reader.moves.length, turns - 1, `pieces of ${size}: a move for each turn after the first`);
+        assert.deepEqual(starts.map((at) => output.startsWith('Twoje HP', at)), Array(turns).fill(true), `pieces of ${size}`);
+      }
+    });
+  }
+  test('the rebuke is seen, and forgotten at the next turn', () => {
+    const reader = new TurnReader();
+    reader.read(playNative('7\n'), 0);
+    assert.equal(reader.rebuked, true);
+    const other = new TurnReader();
+    other.read(playNative('7\n1\n'), 0);
+    assert.equal(other.rebuked, false);
+  });
+});
+
+describe('the words', () => {
+  // Polish: 1 walka, 2-4 walki (but 12-14 walk), 5 and more walk.
+  for (const [n, object, subject] of [[0, 'wygranych walk', 'wygranych walk'], [1, 'wygraną walkę', 'wygrana walka'],
+    [2, 'wygrane walki', 'wygrane walki'], [4, 'wygrane walki', 'wygrane walki'], [5, 'wygranych walk', 'wygranych walk'],
+    [12, 'wygranych walk', 'wygranych walk'], [13, 'wygranych walk', 'wygranych walk'], [22, 'wygrane walki', 'wygrane walki']]) {
+    test(`${n} ${object}`, () => {
+      assert.equal(fights(n), object);
+      assert.equal(fights(n, true), subject);
+    });
+  }
+  test('the end, with the exit status', () => {
+    assert.equal(say.over(0, 6, 13), 'Koniec gry: padłeś. Wygrane walki: 6, rekord: 13 (kod wyjścia: 0).');
+    assert.equal(say.over(1, 0, 0), 'Koniec gry: gra nie dostała numeru oprycha. Wygrane walki: 0, rekord: 0 (kod wyjścia: 1).');
+  });
+});
+
+describe('a link\'s moves', () => {
+  for (const [hash, want] of [
+    ['#ruchy=1231231', { moves: '1231231' }], ['#ruchy=%31%32', { moves: '12' }], [`#ruchy=${'1'.repeat(mostChoices)}`, { moves: '1'.repeat(14) }],
+    [`#ruchy=${'1'.repeat(mostChoices + 1)}`, { bad: true }], ['#ruchy=', { bad: true }], ['#ruchy=4', { bad: true }],
+    ['#ruchy=%ZZ', { bad: true }], ['#ruchy=1%0A2', { bad: true }], ['#inne', null], ['', null],
+  ]) {
+    test(`${JSON.stringify(hash)}`, () => assert.deepEqual(linkedRun(hash), want));
+  }
+  test('the longest game is 13 fights and the fatal one', () => assert.deepEqual([mostWins, mostChoices], [13, 14]));
+});
+
+describe('the analysis, on a small game written out by hand', () => {
+  // A game of one fight: choosing 1 the player lives (and then any choice
+  // is fatal, after 1 fight won); choosing 2 or 3 at once is fatal.
+  const tree = positions('bbBBBAA');
+  test('the most to be won, and the hints', () => {
+    assert.equal(tree.most, 1);
+    assert.deepEqual(hints(tree, ''), [1, 0, 0]);
+    assert.deepEqual(hints(tree, '1'), [1, 1, 1]);
+    assert.equal(hints(tree, '2'), null);
+    assert.equal(after(tree, '11'), tree.next[0].next[0]);
+  });
+  test('a run that won all it could', () => {
+    assert.deepEqual(analyse(tree, '1', ['3']), { best: 1, reachable: [1, 1], run: '13', lost: null });
+  });
+  test('a run that lost at once: the first choice, and the one that kept more', () => {
+    assert.deepEqual(analyse(tree, '', ['2']),
+      { best: 1, reachable: [0], run: '2', lost: { index: 0, digit: '2', fatal: true, kept: 0, better: 1, betterMost: 1 } });
+  });
+  test('a table that ends too soon is no table', () => assert.throws(() => positions('bb')));
+});
