@@ -27,6 +27,7 @@ export class Controls extends EventTarget {
     this.endWords = this.endKey.textContent;
     this.quietUntil = 0; // no tap acts before this moment
     this.endedAt = -Infinity;
+    this.tappedAt = -Infinity;
     this.run = null;
     this.live = false; // the first screen stands: the controls may act
     this.inert = false; // a replay plays: nothing the player does reaches the game
@@ -66,20 +67,28 @@ export class Controls extends EventTarget {
     if (this.endKey.disabled) this.disarm();
     document.body.toggleAttribute('data-replaying', this.inert);
   }
-  // A new game's controls, following `run`.
-  follow(run) {
+  // A new game's controls, following `run`.  With its first screen on the
+  // page already (`early`), they act at once: what the player sends before
+  // the game is here waits for it, as a terminal keeps what is typed ahead.
+  follow(run, { early = false } = {}) {
     this.run = run;
-    this.live = false;
+    this.live = early;
     this.inert = false;
     this.chosen = false;
     this.waited = null;
+    this.started = false; // the game has its input
+    this.sentEarly = false; // the player sent something before that
     this.retry.hidden = true;
     this.newGame.hidden = true;
-    this.rest();
-    this.setState('loading', say.loading);
+    this.setState('loading', early ? say.prompt(this.touching, false) : say.loading);
     this.update();
-    run.addEventListener('running', () => this.setState('running'));
+    this.rest();
+    run.addEventListener('running', () => {
+      this.started = true;
+      this.setState('running');
+    });
     run.addEventListener('waiting', ({ detail }) => {
+      this.started = true;
       this.waited = detail;
       this.chosen = detail.chosen;
       this.live = true;
@@ -137,11 +146,15 @@ export class Controls extends EventTarget {
     this.setState('over', words);
   }
   failed(words) {
-    if (document.body.dataset.state !== 'failed') this.setState('failed', words);
+    if (document.body.dataset.state !== 'failed') this.setState('failed', this.sentEarly ? `${words} ${say.notPlayed}` : words);
   }
 
   send(text) {
     if (this.field.disabled) return;
+    if (!this.started) {
+      this.sentEarly = true;
+      this.say(say.loading); // the player has moved, and waits for the game
+    }
     this.tell('moved');
     this.tell('send', { text });
   }
@@ -206,6 +219,12 @@ export class Controls extends EventTarget {
     for (const key of this.numberKeys) {
       key.addEventListener('click', (event) => {
         if (this.tooSoon(event) || key.disabled) return;
+        // (While the game is on its way, taps wait for it: the second tap of
+        // a double tap is not a second move.)
+        if (!this.started && event.detail > 0) {
+          if (performance.now() - this.tappedAt < doubleTapMs) return;
+          this.tappedAt = performance.now();
+        }
         this.send(key.dataset.line + '\n');
         if (this.byTouch(event)) key.focus({ preventScroll: true });
         else this.field.focus();

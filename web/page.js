@@ -111,7 +111,7 @@ function start() {
   transcript.follow(me);
   score.follow(me);
   share.follow(me);
-  controls.follow(me);
+  controls.follow(me, { early: transcript.ready });
   hints.follow(me);
   replay?.follow(me);
   // The game this tab left, given back first, while the player waits.

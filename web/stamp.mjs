@@ -11,6 +11,7 @@
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { turnMark } from './game.js';
 
 const [stage, site] = process.argv.slice(2);
 
@@ -77,6 +78,14 @@ const files = {};
 for (const [name, key] of Object.entries(stamped)) files[key] = { url: named[name], integrity: digest[named[name]] };
 if (!html.includes('@FILES@')) throw new Error('index.html has no place for the list of files (@FILES@)');
 html = html.replace('@FILES@', JSON.stringify(files).replace(/</g, '\\u003c'));
+// The game's first screen, as the game wrote it (first.txt), in the
+// transcript, a mark where each turn begins, as the page marks them.  (A
+// newline just after <pre> is not the text's: the parser drops it.)
+const first = readFileSync(join(stage, 'first.txt'), 'latin1');
+const escaped = first.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c])
+  .replaceAll(turnMark, `<span class="turn"></span>${turnMark}`);
+if (!html.includes('>@FIRST@</pre>')) throw new Error('index.html has no place for the first screen (@FIRST@)');
+html = html.replace('>@FIRST@</pre>', () => `>\n${escaped}</pre>`);
 // The one inline script, the early request for the game, allowed by its
 // digest in the page's policy.
 const early = html.match(/<script>([^<]*)<\/script>/);

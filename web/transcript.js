@@ -14,6 +14,12 @@ export class Transcript {
     this.element = element;
     this.keys = keys; // a number key, to stay in view with the newest turn
     this.run = null;
+    // The game's first screen, in the page from the start (index.html):
+    // each game begins with it on the page, and the game's own output goes
+    // on from it, not written twice.
+    this.first = [...element.childNodes].map((node) => node.cloneNode(true));
+    this.firstText = element.textContent;
+    this.given = 0; // characters of the output that the page showed before the game wrote them
     this.cutChars = 0; // characters of the transcript no longer on the page
     this.shownChars = 0; // characters of the transcript on the page now
     this.frame = 0;
@@ -31,10 +37,12 @@ export class Transcript {
 
   // A new game's transcript, empty, following `run`.
   follow(run) {
+    // (The first game finds the first screen there already, and a screen
+    // reader hears it once.)
+    if (this.run) this.element.replaceChildren(...this.first.map((node) => node.cloneNode(true)));
     this.run = run;
     this.cutChars = 0;
-    this.shownChars = 0;
-    this.element.replaceChildren();
+    this.given = this.shownChars = this.firstText.length;
     run.addEventListener('output', ({ detail: { fd, text, from, turns } }) =>
       (fd === 1 ? this.show(text, from, turns) : this.error(text)));
     run.addEventListener('sent', ({ detail: { text } }) => this.echo(text));
@@ -43,7 +51,26 @@ export class Transcript {
 
   // Standard output, joined to the output before it, a mark where each turn
   // begins.
+  // Whether the first screen on the page is ready for the game's output.
+  get ready() {
+    return this.given > 0;
+  }
+
   show(text, from, turns) {
+    if (from < this.given) {
+      // The part the page showed already: the game's words, or the page's
+      // first screen gives way to them.
+      const known = Math.min(text.length, this.given - from);
+      if (text.slice(0, known) !== this.firstText.slice(from, from + known)) {
+        this.element.replaceChildren();
+        this.given = this.shownChars = 0;
+        this.show(this.firstText.slice(0, from) + text, 0, turns);
+        return;
+      }
+      text = text.slice(known);
+      from += known;
+      if (!text) return;
+    }
     let at = from; // where `text` begins in standard output
     if (text.length > keptChars) {
       // Too much at once: the page keeps only the newest part of it.

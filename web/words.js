@@ -9,6 +9,7 @@ export const fights = (n, subject = false) =>
 
 export const say = {
   loading: 'Wczytywanie gry…',
+  notPlayed: 'Twój ruch nie został zagrany.',
   // What to do now, in the words of the hand in use.
   prompt(touching, rebuked) {
     const how = touching ? 'Dotknij 1, 2 albo 3' : 'Wpisz numer oprycha (1, 2 albo 3) i naciśnij Enter';

@@ -6,15 +6,17 @@
 // at all, and says nothing.  Nor may any script write HTML from a string:
 // the page's policy (Trusted Types) forbids it.  The one script inline in
 // index.html is the page's guard, which must speak where nothing else can
-// run: it parses as ECMAScript 5.
-//   node scripts.mjs SITE
+// run: it parses as ECMAScript 5.  And the game's first screen, written
+// into index.html at build time, is the native game's own, byte for byte.
+//   node scripts.mjs SITE NATIVE_GAME
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { parse, tokenizer } from 'acorn';
 
-const site = process.argv[2];
+const [site, native] = process.argv.slice(2);
 const oldest = 2021;
 const guard = 'index.html (inline)';
 const sources = Object.fromEntries(readdirSync(site).filter((name) => name.endsWith('.js'))
@@ -65,3 +67,16 @@ for (const name of scripts) {
     assert.deepEqual(found, []);
   });
 }
+
+test('the first screen in index.html is the native game\'s, up to its first read', () => {
+  const html = readFileSync(join(site, 'index.html'), 'utf8');
+  const pre = html.match(/<pre id="transcript"[^>]*>\n?([^]*?)<\/pre>/)?.[1];
+  assert.ok(pre, 'no transcript in index.html');
+  const text = pre.replace(/<span class="turn"><\/span>/g, '')
+    .replace(/&(lt|gt|amp);/g, (whole, name) => ({ lt: '<', gt: '>', amp: '&' })[name]);
+  // (With no input at all the game writes its first screen, and then only
+  // to standard error.)
+  const want = spawnSync(native, [], { input: '' }).stdout.toString('latin1');
+  assert.equal(text, want);
+  assert.equal(pre.split('<span class="turn"></span>').length - 1, 1, 'the first turn is not marked');
+});

@@ -1,4 +1,4 @@
-// No traps, in headless Chromium: the controls wait for the first screen;
+// No traps, in headless Chromium: what is sent before the game is here waits for it;
 // "Walcz do końca" needs a valid choice and a second tap; "Nowa gra" comes
 // where no control stood, and neither a double tap nor an Enter just after
 // the end does more than was meant.  And what a screen reader and a weak
@@ -6,38 +6,68 @@
 // first, edges and focus rings at 3:1 at least.
 //   node traps.mjs SITE NATIVE_GAME OUT_DIR
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
-import { line, pause } from './harness.mjs';
-import { firstScreen, open, played, server, settled, state, transcriptText } from './chromium.mjs';
+import { describe, test } from 'node:test';
+import { line, pause, transcriptOf } from './harness.mjs';
+import { firstScreen, open, played, playNative, server, settled, state, statusText, transcriptText } from './chromium.mjs';
 
 const phone = { viewport: { width: 360, height: 740 }, touch: true };
 const tap = (digit) => ({ sends: `${digit}\n`, do: ({ page }) => page.locator(`#keys [data-line="${digit}"]`).tap() });
 
-test('the game arrives late: nothing can be pressed before it is here, and a tap then reaches nothing', async () => {
-  const { page, context } = await open(null, phone);
-  // The game is held back until the checks below let it go, however slow
-  // the machine is.
-  let letGo;
-  const held = new Promise((resolve) => (letGo = resolve));
-  let asked;
-  const askedFor = new Promise((resolve) => (asked = resolve));
-  await page.route('**/oprychy.*wasm*', async (route) => {
-    asked();
-    await held;
-    await route.continue();
-  });
-  await page.goto(server.home);
-  await page.waitForSelector('#keys [data-line="2"]');
-  await askedFor;
-  const inert = await page.evaluate(() =>
-    [...document.querySelectorAll('#keys button, #line, #send')].filter((c) => !c.hidden).every((c) => c.disabled));
-  await page.locator('#keys [data-line="2"]').dispatchEvent('click');
-  letGo();
-  await settled(page);
-  assert.equal(inert, true, 'the controls can be pressed while the game loads');
-  assert.equal(await transcriptText(page), firstScreen, 'a tap while loading reached the game');
-  assert.equal(await page.locator('#keys [data-line="2"]').isEnabled(), true, 'the keys stay off after the first screen');
-  await context.close();
+// The game arrives late: the first screen is there before it, and a tap
+// made then is kept, shown as sent, and played once the game is here, once
+// (a double tap is one tap); if the game then cannot be had, the words say
+// that the move was not played.  The game is held back until the checks let
+// it go, however slow the machine is.
+describe('the game arrives late', () => {
+  for (const { name, act, release, sends } of [
+    { name: 'a tap while it loads is played once it is here', act: (page) => page.locator('#keys [data-line="2"]').tap(),
+      release: (route) => route.continue(), sends: '2\n' },
+    { name: 'a double tap while it loads is one move', release: (route) => route.continue(), sends: '2\n',
+      async act(page) {
+        const box = await page.locator('#keys [data-line="2"]').boundingBox();
+        await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        await pause('doubleTap');
+        await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      } },
+    { name: 'a tap, then the game cannot be had: the move was not played', act: (page) => page.locator('#keys [data-line="2"]').tap(),
+      release: (route) => route.abort() },
+  ]) {
+    test(name, async () => {
+      const { page, context } = await open(null, phone);
+      let letGo;
+      const held = new Promise((resolve) => (letGo = resolve));
+      let asked;
+      const askedFor = new Promise((resolve) => (asked = resolve));
+      await page.route('**/oprychy.*wasm*', async (route) => {
+        asked();
+        await held;
+        await release(route);
+      });
+      await page.goto(server.home);
+      await askedFor;
+      await page.waitForFunction(() => !document.querySelector('#keys [data-line="2"]').disabled, null, { timeout: 30000 });
+      assert.equal(await transcriptText(page), firstScreen, 'the first screen is not there before the game');
+      assert.doesNotMatch(await statusText(page), /Wczytywanie/, 'said to be loading before the player did anything');
+      await act(page);
+      assert.equal(await transcriptText(page), `${firstScreen}2\n`, 'the tap is not shown as sent');
+      assert.match(await statusText(page), /Wczytywanie/);
+      letGo();
+      if (sends) {
+        await page.waitForFunction(() => window.oprychy.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
+          null, { timeout: 30000 });
+        await settled(page);
+        const want = playNative(`${sends}`);
+        const shown = await transcriptText(page);
+        assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the move');
+        assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), 1);
+      } else {
+        await settled(page, ['failed']);
+        assert.match(await statusText(page), /nie został zagrany/);
+      }
+      await context.close();
+    });
+  }
 });
 
 test('"Walcz do końca" only after a valid choice, and only on a second tap', async () => {
