@@ -1,20 +1,21 @@
 // bench/web.mjs SITE: how quick and how light the page is for a phone
 // player, in headless Chromium, each figure beside its bar:
-//   - the first prompt (the first screen waiting for a choice) on a first
-//     visit over slow 4G (1.6 Mbit/s down, 750 kbit/s up, 150 ms round
-//     trip) with the phone's CPU four times slower, from a plain static
-//     server that compresses nothing; the median of five visits;
+//   - on a first visit over slow 4G (1.6 Mbit/s down, 750 kbit/s up, 150 ms
+//     round trip) with the phone's CPU four times slower: the first screen
+//     (the page's first paint) and the first answer (a tap on 1 made the
+//     moment key 1 can act, answered by the second turn), each against its
+//     floor measured in the same run, interleaved: a page as big as
+//     index.html with no script, and one whose one script fetches the game;
+//     from a host that compresses nothing, and one that compresses text;
+//     medians of OPRYCHY_BENCH_ROUNDS rounds (9 unless told);
 //   - the bytes of that first visit, and of the game file itself;
-//   - the floor under the first prompt: a page as big as index.html that
-//     fetches the game and nothing else, runs nothing and draws nothing,
-//     over the same link (no page with this game can be quicker);
 //   - a pasted megabyte of "4 " (wrong numbers): the time until its prompt
 //     is back, and the longest task of the page while it plays;
 //   - the page's JavaScript heap after three such floods in three games.
 // Run by hand on a built site (cmake --preset web && cmake --build --preset
-// web, then node bench/web.mjs build-web/site); needs chromium
-// and playwright-core (npm ci).  The figures go to standard output as a
-// table; exits 1 if a figure misses its bar.
+// web, then node bench/web.mjs build-web/site); needs chromium and
+// playwright-core (npm ci).  The figures go to standard output as a table;
+// exits 1 if a figure misses its bar.
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -36,8 +37,11 @@ const browser = await chromium.launch({ executablePath: chromiumPath(), args: ch
 const waiting = (page, timeout = 60000) =>
   page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout, polling: 10 });
 
-// A first visit over slow 4G, on a slow phone.
-async function firstVisit(server) {
+// A first visit over slow 4G, on a slow phone, from `server`: when the page
+// first drew (its first contentful paint: the first screen, where the page
+// has it from the start) and when the second turn answered a tap on 1 made
+// the moment key 1 can act (for a floor: when its one fetch was done).
+async function firstVisit(server, { answers = true } = {}) {
   const context = await browser.newContext({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
@@ -46,32 +50,77 @@ async function firstVisit(server) {
     offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
   });
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await page.addInitScript(() => {
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) if (entry.name === 'first-contentful-paint') window.drawnAt = entry.startTime;
+    }).observe({ type: 'paint', buffered: true });
+    const look = () => {
+      const key = document.querySelector('#keys [data-line="1"]');
+      if (key && !key.disabled && !window.tappedAt) {
+        window.tappedAt = performance.now();
+        key.click();
+      }
+      if (window.tappedAt && (document.getElementById('transcript')?.textContent.split('Twoje HP').length ?? 0) > 2) {
+        window.answeredAt = performance.now();
+        return;
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
   server.reset();
   await page.goto(server.home, { waitUntil: 'commit' });
-  await waiting(page);
-  const ms = await page.evaluate(() => performance.now());
-  const firstBytes = server.sent.bytes;
+  await page.waitForFunction((answers) => window.drawnAt && (!answers || window.answeredAt || window.fetchedAt), answers,
+    { timeout: 60000, polling: 10 });
+  const times = await page.evaluate(() => ({ screen: window.drawnAt, answer: window.answeredAt ?? window.fetchedAt }));
+  const bytes = server.sent.bytes;
   await context.close();
-  return { ms, bytes: firstBytes };
+  return { ...times, bytes };
 }
-const visits = [];
-for (let i = 0; i < 5; ++i) visits.push(await firstVisit(server));
-visits.sort((a, b) => a.ms - b.ms);
-const first = visits[2];
 
-// The floor: the game alone, fetched by a page of index.html's size.
+// The floors: a page of index.html's size showing as much text, with no
+// script (for the first screen), and the same with one script that fetches
+// the game and nothing else (for the first answer): no page with this game
+// can be quicker.
 const bare = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
-copyFileSync(wasm, join(bare, 'game'));
-const fetcher = `<!doctype html><meta charset="utf-8"><script>fetch('game').then((r) => r.arrayBuffer())
-.then(() => (document.body.dataset.state = 'waiting'))</script><body data-state="loading">`;
-const pad = Math.max(0, statSync(join(site, 'index.html')).size - fetcher.length - 7);
-writeFileSync(join(bare, 'index.html'), `${fetcher}<!--${'.'.repeat(pad)}-->`);
-const floorServer = await serve(bare, { validators: false });
-const floors = [];
-for (let i = 0; i < 5; ++i) floors.push((await firstVisit(floorServer)).ms);
-await floorServer.close();
+const fetched = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
+copyFileSync(wasm, join(fetched, 'game'));
+const shown = `<pre>${'Twoje HP100 '.repeat(60)}</pre>`;
+const sized = (head) => {
+  const pad = Math.max(0, statSync(join(site, 'index.html')).size - head.length - shown.length - 7);
+  return `${head}${shown}<!--${'.'.repeat(pad)}-->`;
+};
+writeFileSync(join(bare, 'index.html'), sized('<!doctype html><meta charset="utf-8">'));
+writeFileSync(join(fetched, 'index.html'), sized(`<!doctype html><meta charset="utf-8"><script>fetch('game')
+.then((r) => r.arrayBuffer()).then(() => (window.fetchedAt = performance.now()))</script>`));
+
+// Interleaved rounds, the page and its floors one after another, from a
+// host that compresses nothing and from one that compresses text: the
+// medians, so that a busy machine moves all alike.
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const rounds = Number(process.env.OPRYCHY_BENCH_ROUNDS ?? 9);
+const hosts = {};
+for (const compress of [false, true]) {
+  const servers = {
+    page: await serve(site, { validators: false, compress }),
+    bare: await serve(bare, { validators: false, compress }),
+    fetched: await serve(fetched, { validators: false, compress }),
+  };
+  const seen = { page: [], bare: [], fetched: [] };
+  for (let round = 0; round < rounds; ++round)
+    for (const name of Object.keys(servers)) seen[name].push(await firstVisit(servers[name], { answers: name !== 'bare' }));
+  for (const one of Object.values(servers)) await one.close();
+  hosts[compress ? 'compressing' : 'plain'] = {
+    screen: median(seen.page.map((visit) => visit.screen)),
+    answer: median(seen.page.map((visit) => visit.answer)),
+    bareScreen: median(seen.bare.map((visit) => visit.screen)),
+    fetched: median(seen.fetched.map((visit) => visit.answer)),
+    bytes: median(seen.page.map((visit) => visit.bytes)),
+  };
+}
 rmSync(bare, { recursive: true });
-const floor = floors.sort((a, b) => a - b)[2];
+rmSync(fetched, { recursive: true });
+const { plain, compressing } = hosts;
 
 // Floods, at this machine's own speed.
 const context = await browser.newContext({ viewport: { width: 360, height: 740 } });
@@ -112,10 +161,20 @@ const longest = await page.evaluate(() => window.longestTask);
 await browser.close();
 await server.close();
 
+const ms = (value) => `${Math.round(value)} ms`;
+const ratio = (a, b) => a / b;
 const rows = [
-  ['first prompt, slow 4G, CPU 4x', `${Math.round(first.ms)} ms`, '<= 800 ms', first.ms <= 800],
-  ['floor: index.html and the game, no script', `${Math.round(floor)} ms`, '', true],
-  ['bytes of that first visit', `${first.bytes}`, '', true],
+  ['first screen, slow 4G, CPU 4x', ms(plain.screen), '', true],
+  ['floor: a page as big, no script', ms(plain.bareScreen), '', true],
+  ['  first screen / floor', ratio(plain.screen, plain.bareScreen).toFixed(2), '<= 1.25', ratio(plain.screen, plain.bareScreen) <= 1.25],
+  ['first answer (a tap on 1 at once)', ms(plain.answer), '', true],
+  ['floor: a page that only fetches the game', ms(plain.fetched), '', true],
+  ['  first answer / floor', ratio(plain.answer, plain.fetched).toFixed(2), '<= 1.45', ratio(plain.answer, plain.fetched) <= 1.45],
+  ['first answer, a host that compresses', ms(compressing.answer), '', true],
+  ['floor there', ms(compressing.fetched), '', true],
+  ['  first answer / floor', ratio(compressing.answer, compressing.fetched).toFixed(2), '<= 1.3',
+    ratio(compressing.answer, compressing.fetched) <= 1.3],
+  ['bytes of that first visit', `${plain.bytes}`, '', true],
   [`the game (${wasm.split('/').pop()})`, `${statSync(wasm).size}`, '', true],
   ['a pasted megabyte of "4 ": prompt back', `${floodMs} ms`, '<= 4000 ms', floodMs <= 4000],
   ['longest task while floods play', `${Math.round(longest)} ms`, '<= 250 ms', longest <= 250],

@@ -30,8 +30,9 @@ const share = new Share({ button: $('share'), said: $('share-said'), text: $('sh
 const updates = new Updates($('update'), program);
 const resume = new Resume();
 
-// Without its style (a host that lost style.css, or gave a wrong one) the
-// page says so, and its controls stay big enough for a finger.
+// Without its style (a host that changed the page, so that the style is no
+// longer the one its policy allows) the page says so, and its controls stay
+// big enough for a finger.
 addEventListener('load', () => {
   if (getComputedStyle(document.documentElement).getPropertyValue('--ground')) return;
   $('style-notice').hidden = false;

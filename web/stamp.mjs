@@ -1,5 +1,5 @@
 // Makes the site from the files of one build (STAGE, under their plain
-// names) into SITE, the folder to host: the page's scripts, its style, the
+// names) into SITE, the folder to host: the page's scripts, the
 // game and the table of games get names of their content
 // (oprychy.0123456789ab.wasm), so that a host may keep them for good and no
 // browser mixes two builds; index.html names them with their digests
@@ -20,7 +20,6 @@ const [stage, site] = process.argv.slice(2);
 // and names it by its name on the site.
 const stamped = {
   'load.js': 'load',
-  'style.css': 'style',
   'oprychy.js': 'glue',
   'oprychy.wasm': 'wasm',
   'oprychy.wasm.gz': 'packed',
@@ -86,6 +85,13 @@ const escaped = first.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>'
   .replaceAll(turnMark, `<span class="turn"></span>${turnMark}`);
 if (!html.includes('>@FIRST@</pre>')) throw new Error('index.html has no place for the first screen (@FIRST@)');
 html = html.replace('>@FIRST@</pre>', () => `>\n${escaped}</pre>`);
+// The style, inline, so that the first screen is drawn with index.html
+// alone, allowed by its digest in the page's policy.
+const style = readFileSync(join(stage, 'style.css'), 'utf8').trim();
+if (!html.includes('<link rel="stylesheet" href="style.css">') || !html.includes("'@STYLE@'"))
+  throw new Error('index.html has no style to take in, or no place for its digest');
+html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${style}</style>`)
+  .replace("'@STYLE@'", `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
 // The one inline script, the early request for the game, allowed by its
 // digest in the page's policy.
 const early = html.match(/<script>([^<]*)<\/script>/);

@@ -6,6 +6,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
+import { gzipSync } from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -29,7 +30,9 @@ const types = {
 // puts a fault in: a request whose file name passes `test` gets what
 // `reply(request, response, count)` writes instead (count: how many times
 // that file was asked for, this one included), until `answer(null)`.
-export async function serve(root, { folder = '/', validators = true } = {}) {
+// `compress`: text files gzipped to whoever accepts it, as most hosts do.
+const compressible = new Set(['.html', '.js', '.css', '.txt', '.svg', '.webmanifest']);
+export async function serve(root, { folder = '/', validators = true, compress = false } = {}) {
   const server = {
     root,
     sent: { bytes: 0, responses: 0 },
@@ -72,11 +75,13 @@ export async function serve(root, { folder = '/', validators = true } = {}) {
       response.writeHead(304, { 'Last-Modified': modified }).end();
       return;
     }
-    const body = readFileSync(file);
+    const gzipped = compress && compressible.has(extname(file)) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '');
+    const body = gzipped ? gzipSync(readFileSync(file)) : readFileSync(file);
     server.sent.bytes += body.length;
     response.writeHead(200, {
       'Content-Type': types[extname(file)] || 'application/octet-stream',
       'Content-Length': body.length,
+      ...(gzipped ? { 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' } : {}),
       ...(validators ? { 'Last-Modified': modified } : {}),
     });
     response.end(request.method === 'HEAD' ? undefined : body);

@@ -253,23 +253,21 @@ describe('a host that stalls or drops the connection', () => {
     });
   }
 
-  for (const [what, reply] of [
-    ['missing', (request, response) => response.writeHead(404).end()],
-    ['not the build\'s', (request, response) => response.writeHead(200, { 'Content-Type': 'text/css' }).end('body{}')],
-  ]) {
-    test(`the style ${what}: said, and the keys still big enough for a finger`, async () => {
-      server.answer((name) => name.startsWith('style.'), reply);
-      const { page, context } = await open(server.home);
-      await settled(driven(page));
-      await page.locator('#style-notice').waitFor({ state: 'visible', timeout: 10000 }).catch(() => {});
-      assert.equal(await page.locator('#style-notice').isVisible(), true, 'no word of the missing style');
-      const small = await page.$$eval('#keys [data-line]', (keys) => keys.map((key) => key.getBoundingClientRect())
-        .filter((box) => box.width < 44 || box.height < 44).map((box) => `${box.width}×${box.height}`));
-      assert.deepEqual(small, []);
-      assert.deepEqual(await playAgainstNative(driven(page), lines('1', '2', '3', '1', '2', '3', '1'), native), []);
-      await context.close();
-    });
-  }
+  test('a host that changes the page\'s style: its policy refuses it, the page says so, and the keys stay big enough', async () => {
+    // (as a host that minifies pages for speed would, unasked)
+    const page = readFileSync(join(site, 'index.html'), 'utf8').replace(/<style>([^<]*)<\/style>/, '<style>$1 </style>');
+    server.answer((name) => name === '', (request, response) =>
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(page));
+    const { page: tab, context } = await open(server.home);
+    await settled(driven(tab));
+    await tab.locator('#style-notice').waitFor({ state: 'visible', timeout: 10000 }).catch(() => {});
+    assert.equal(await tab.locator('#style-notice').isVisible(), true, 'no word of the missing style');
+    const small = await tab.$$eval('#keys [data-line]', (keys) => keys.map((key) => key.getBoundingClientRect())
+      .filter((box) => box.width < 44 || box.height < 44).map((box) => `${box.width}×${box.height}`));
+    assert.deepEqual(small, []);
+    assert.deepEqual(await playAgainstNative(driven(tab), lines('1', '2', '3', '1', '2', '3', '1'), native), []);
+    await context.close();
+  });
 });
 
 describe('a browser without the newer interfaces', () => {
@@ -334,7 +332,7 @@ describe("the page's security policy", () => {
     const { page, context } = await open(server.home);
     const policy = await page.evaluate(() =>
       document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content ?? '');
-    for (const directive of ["default-src 'self'", "style-src 'self'",
+    for (const directive of ["default-src 'self'",
                              "object-src 'none'", "base-uri 'none'", "form-action 'none'", "require-trusted-types-for 'script'"])
       assert.ok(policy.includes(directive), `no ${directive} in ${policy}`);
     // Scripts: the site's own, and the one inline script (the early request
@@ -344,6 +342,11 @@ describe("the page's security policy", () => {
     assert.equal(inline.length, 1);
     const digest = createHash('sha256').update(inline[0]).digest('base64');
     assert.match(policy, new RegExp(`(^|; )script-src 'self' 'sha256-${digest.replace(/[+/]/g, '\\$&')}' 'wasm-unsafe-eval'(;|$)`));
+    // Style: the one inline style by its digest, and no other.
+    const styles = await page.evaluate(() => [...document.querySelectorAll('style')].map((style) => style.textContent));
+    assert.equal(styles.length, 1);
+    const styleDigest = createHash('sha256').update(styles[0]).digest('base64');
+    assert.match(policy, new RegExp(`(^|; )style-src 'sha256-${styleDigest.replace(/[+/]/g, '\\$&')}'(;|$)`));
     await context.close();
   });
 
