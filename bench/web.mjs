@@ -2,7 +2,7 @@
 // player, in headless Chromium, each figure beside its bar:
 //   - on a first visit over slow 4G (1.6 Mbit/s down, 750 kbit/s up, 150 ms
 //     round trip) with the phone's CPU four times slower: the first screen
-//     (the page's first paint) and the first answer (a tap on 1 made the
+//     (the first frame with the game's first turn) and the first answer (a tap on 1 made the
 //     moment key 1 can act, answered by the second turn), each against its
 //     floor measured in the same run, interleaved: a page as big as
 //     index.html with no script, and one whose one script fetches the game;
@@ -37,10 +37,11 @@ const browser = await chromium.launch({ executablePath: chromiumPath(), args: ch
 const waiting = (page, timeout = 60000) =>
   page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout, polling: 10 });
 
-// A first visit over slow 4G, on a slow phone, from `server`: when the page
-// first drew (its first contentful paint: the first screen, where the page
-// has it from the start) and when the second turn answered a tap on 1 made
-// the moment key 1 can act (for a floor: when its one fetch was done).
+// A first visit over slow 4G, on a slow phone, from `server`: when the
+// first screen showed (the first frame with the game's first turn on it,
+// not before the page's first paint) and when the second turn answered a
+// tap on 1 made the moment key 1 can act (for a floor: when its one fetch
+// was done).
 async function firstVisit(server, { answers = true } = {}) {
   const context = await browser.newContext({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
   const page = await context.newPage();
@@ -54,7 +55,11 @@ async function firstVisit(server, { answers = true } = {}) {
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) if (entry.name === 'first-contentful-paint') window.drawnAt = entry.startTime;
     }).observe({ type: 'paint', buffered: true });
-    const look = () => {
+    const look = (now) => {
+      // The first screen: the first frame that has the game's first turn in
+      // its words, once the page has drawn at all.
+      if (!window.shownAt && window.drawnAt && document.querySelector('pre')?.textContent.includes('Twoje HP'))
+        window.shownAt = Math.max(now, window.drawnAt);
       const key = document.querySelector('#keys [data-line="1"]');
       if (key && !key.disabled && !window.tappedAt) {
         window.tappedAt = performance.now();
@@ -64,15 +69,21 @@ async function firstVisit(server, { answers = true } = {}) {
         window.answeredAt = performance.now();
         return;
       }
-      requestAnimationFrame(look);
+      if (!window.shownAt || !window.drawnAt || document.getElementById('keys')) requestAnimationFrame(look);
     };
     requestAnimationFrame(look);
   });
   server.reset();
   await page.goto(server.home, { waitUntil: 'commit' });
-  await page.waitForFunction((answers) => window.drawnAt && (!answers || window.answeredAt || window.fetchedAt), answers,
+  await page.waitForFunction((answers) => window.shownAt && (!answers || window.answeredAt || window.fetchedAt), answers,
     { timeout: 60000, polling: 10 });
-  const times = await page.evaluate(() => ({ screen: window.drawnAt, answer: window.answeredAt ?? window.fetchedAt }));
+  const times = await page.evaluate(() => ({
+    screen: window.shownAt, answer: window.answeredAt ?? window.fetchedAt, tapped: window.tappedAt,
+    // (what came when: the waterfall of the visit)
+    waterfall: performance.getEntriesByType('resource').map((entry) => ({
+      name: entry.name.split('/').pop() || './', start: entry.startTime, end: entry.responseEnd,
+    })),
+  }));
   const bytes = server.sent.bytes;
   await context.close();
   return { ...times, bytes };
@@ -110,7 +121,9 @@ for (const compress of [false, true]) {
   for (let round = 0; round < rounds; ++round)
     for (const name of Object.keys(servers)) seen[name].push(await firstVisit(servers[name], { answers: name !== 'bare' }));
   for (const one of Object.values(servers)) await one.close();
+  const middle = [...seen.page].sort((a, b) => a.answer - b.answer)[Math.floor(seen.page.length / 2)];
   hosts[compress ? 'compressing' : 'plain'] = {
+    waterfall: middle,
     screen: median(seen.page.map((visit) => visit.screen)),
     answer: median(seen.page.map((visit) => visit.answer)),
     bareScreen: median(seen.bare.map((visit) => visit.screen)),
@@ -182,4 +195,12 @@ const rows = [
 ];
 console.log('figure'.padEnd(42) + 'page'.padEnd(14) + 'bar'.padEnd(14) + 'verdict');
 for (const [what, got, bar, good] of rows) console.log(what.padEnd(42) + got.padEnd(14) + bar.padEnd(14) + (good ? 'ok' : 'MISSED'));
+// The waterfall of the median first answer from the plain host.
+const visit = plain.waterfall;
+console.log(`\nthe median first answer, from a plain host (ms after the page was asked for):`);
+for (const { name, start, end } of visit.waterfall.sort((a, b) => a.start - b.start))
+  console.log(`  ${name.padEnd(36)}${String(Math.round(start)).padStart(6)} .. ${String(Math.round(end)).padStart(6)}`);
+console.log(`  ${'first screen shown'.padEnd(36)}${String(Math.round(visit.screen)).padStart(16)}`);
+console.log(`  ${'key 1 tapped (the page could act)'.padEnd(36)}${String(Math.round(visit.tapped)).padStart(16)}`);
+console.log(`  ${'the second turn on the page'.padEnd(36)}${String(Math.round(visit.answer)).padStart(16)}`);
 process.exit(rows.every((row) => row[3]) ? 0 : 1);

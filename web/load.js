@@ -138,12 +138,13 @@ export const program = (async () => {
     }),
     fetchChecked(packed ? files.packed : files.wasm),
   ]);
-  const module = await (async () => {
-    const wasm = packed
-      ? await new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
-      : bytes;
-    return WebAssembly.compile(wasm);
-  })().catch(() => {
+  // (Unpacked and compiled as one stream, where the browser compiles one.)
+  const body = packed ? new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip')) : new Blob([bytes]).stream();
+  const wasm = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
+  const module = await (typeof WebAssembly.compileStreaming === 'function'
+    ? WebAssembly.compileStreaming(wasm)
+    : wasm.arrayBuffer().then((plain) => WebAssembly.compile(plain))
+  ).catch(() => {
     throw new Fault(say.compile);
   });
   return { loadGame: glue.default, module };
