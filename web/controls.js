@@ -78,11 +78,12 @@ export class Controls extends EventTarget {
     this.waited = null;
     this.started = false; // the game has its input
     this.sentEarly = false; // the player sent something before that
+    const hadFocus = document.activeElement === this.newGame;
     this.retry.hidden = true;
     this.newGame.hidden = true;
     this.setState('loading', early ? say.prompt(this.touching, false) : say.loading);
     this.update();
-    this.rest();
+    this.rest(hadFocus);
     run.addEventListener('running', () => {
       this.started = true;
       this.setState('running');
@@ -111,12 +112,13 @@ export class Controls extends EventTarget {
 
   // Whatever else plays the game for a while (a replay, a game given back):
   // nothing the player does reaches it.  Let go, the page asks him again.
-  hold(on) {
+  // (`lost`: the control that had the focus went with what held them.)
+  hold(on, lost = false) {
     this.inert = on;
     this.update();
     if (!on) {
       if (this.waited && !this.run.over) this.setState('waiting', say.prompt(this.touching, this.waited.rebuked));
-      this.rest();
+      this.rest(lost);
     }
   }
 
@@ -128,11 +130,14 @@ export class Controls extends EventTarget {
   // Where the focus goes when the control that had it goes: to the line
   // where there is a keyboard to type with and the line takes it, else to
   // the transcript, where no keyboard comes up.
-  rest() {
+  // (`lost`: the control that had it is gone already.  On a touch screen a
+  // page that has had no focus yet keeps none.)
+  rest(lost = false) {
     const at = document.activeElement;
-    if (at && at !== document.body && !at.hidden && !at.disabled && at.offsetParent !== null) return;
+    const none = !at || at === document.body;
+    if (!none && !at.hidden && !at.disabled && at.offsetParent !== null) return;
     if (!this.touching && !this.field.disabled) this.field.focus({ preventScroll: true });
-    else document.getElementById('transcript').focus({ preventScroll: true });
+    else if (!none || lost) document.getElementById('transcript').focus({ preventScroll: true });
   }
 
   // A button of the page clicked with a mouse: the line takes the keys back,

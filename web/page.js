@@ -189,7 +189,7 @@ if (replay) {
   replay.addEventListener('step', ({ detail: { at, all } }) => controls.say(say.replaying(at, all)));
   replay.addEventListener('done', ({ detail: { skipped } }) => {
     if (skipped) controls.quiet(); // the second tap of a double tap on "Pomiń" meets nothing
-    controls.hold(false);
+    controls.hold(false, [$('skip'), document.body].includes(document.activeElement));
   });
 }
 
