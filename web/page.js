@@ -83,7 +83,6 @@ const resumeNotice = $('resume-notice');
 
 let run = null;
 let games = 0;
-let own = true; // this game is the player's own play, not a replay
 // How the game went is kept in `window.oprychy` for whoever drives the page:
 // the count and the digest of standard output (not its bytes), standard
 // error, the exit status, what the transcript cut, the analysis and the
@@ -117,8 +116,7 @@ function start() {
   replay?.follow(me);
   // The game this tab left, given back first, while the player waits.
   const left = resume.take();
-  own = left?.own ?? true;
-  if (!own) score.disown();
+  if (left && !left.own) score.disown();
   resume.follow(me, left ?? {});
   if (left) {
     controls.hold(true);
@@ -152,8 +150,8 @@ async function fallen(me) {
   const analysis = analyse(table, me.moves, share.fatalGuesses(me.moves));
   window.oprychy.analysis = { best: analysis.best, reachable: analysis.reachable, run: analysis.run };
   analysisView.show(analysis);
-  $('share').hidden = !own;
-  if (own) share.offer({ wins: me.wins, best: analysis.best, moves: analysis.run });
+  $('share').hidden = !score.own;
+  if (score.own) share.offer({ wins: me.wins, best: analysis.best, moves: analysis.run });
   transcript.reveal();
   $('status-row').scrollIntoView({ block: 'nearest' });
 }
@@ -179,7 +177,6 @@ if (replay) {
   replay.addEventListener('playing', () => {
     updates.played = true;
     tab.remove(linkKey);
-    own = false;
     score.disown();
     resume.disown();
     controls.hold(true);

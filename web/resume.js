@@ -54,14 +54,19 @@ export class Resume extends EventTarget {
     on('sent', ({ detail: { text } }) => {
       game.sent.push(text);
       game.chars += text.length;
-      if (game.chars > mostChars) game.stop.abort();
-      this.save();
-    });
-    for (const type of ['end', 'failure']) on(type, () => {
-      if (type === 'end') tab.remove(gameKey);
+      if (game.chars <= mostChars) {
+        this.save();
+        return;
+      }
       game.stop.abort();
+      tab.remove(gameKey);
     });
-    game.stop.signal.addEventListener('abort', () => game.chars > mostChars && tab.remove(gameKey));
+    // (A game that failed stays kept, for "Spróbuj ponownie".)
+    on('end', () => {
+      game.stop.abort();
+      tab.remove(gameKey);
+    });
+    on('failure', () => game.stop.abort());
     if (!sent.length) return;
     let at = 0;
     const giving = new AbortController();

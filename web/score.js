@@ -10,21 +10,19 @@ import { device } from './storage.js';
 import { say } from './words.js';
 
 const bestKey = 'oprychy:rekord';
-const stored = () => {
-  const text = device.get(bestKey);
-  return /^(?:[0-9]|1[0-3])$/.test(text ?? '') ? Number(text) : 0;
-};
+const bestIn = (text) => (/^(?:[0-9]|1[0-3])$/.test(text ?? '') ? Number(text) : 0);
+const stored = () => bestIn(device.get(bestKey));
 
 export class Score {
   constructor({ wins, best, where }) {
     this.winsView = wins;
     this.bestView = best;
-    this.best = stored();
     const text = device.get(bestKey);
+    this.best = bestIn(text);
     if (text !== null && text !== String(this.best)) device.set(bestKey, String(this.best));
     if (!device.here) for (const place of where) place.textContent = say.thisVisit;
     this.wins = 0;
-    this.own = true; // this game is the player's own play
+    this.own = true; // this game is the player's own play, not a replay
     this.show(0);
     addEventListener('storage', (event) => {
       if (event.key !== bestKey) return;

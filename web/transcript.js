@@ -19,7 +19,7 @@ export class Transcript {
     // on from it, not written twice.
     this.first = [...element.childNodes].map((node) => node.cloneNode(true));
     this.firstText = element.textContent;
-    this.given = 0; // characters of the output that the page showed before the game wrote them
+    this.given = 0; // characters of this game's output that the page showed before the game wrote them
     this.cutChars = 0; // characters of the transcript no longer on the page
     this.shownChars = 0; // characters of the transcript on the page now
     this.frame = 0;
@@ -35,7 +35,8 @@ export class Transcript {
     fit();
   }
 
-  // A new game's transcript, empty, following `run`.
+  // A new game's transcript, beginning with the first screen, following
+  // `run`.
   follow(run) {
     // (The first game finds the first screen there already, and a screen
     // reader hears it once.)
@@ -49,13 +50,13 @@ export class Transcript {
     for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, () => this.reveal());
   }
 
-  // Standard output, joined to the output before it, a mark where each turn
-  // begins.
-  // Whether the first screen on the page is ready for the game's output.
+  // Whether the page has the first screen before the game writes it.
   get ready() {
-    return this.given > 0;
+    return this.firstText.length > 0;
   }
 
+  // Standard output, joined to the output before it, a mark where each turn
+  // begins.
   show(text, from, turns) {
     if (from < this.given) {
       // The part the page showed already: the game's words, or the page's

@@ -419,7 +419,8 @@ describe('the record and the share stay the player\'s', () => {
 
 // "Pomiń" plays out the rest as the keys would: each move after its own
 // turn, and nothing after the fatal one.  The player's own game on the same
-// lines (itself checked against the native game) is the transcript to match.
+// keys (itself checked against the native game where it ends) is the
+// transcript to match.
 describe('a skipped replay is the game as played', () => {
   for (const link of ['1231231', '11111111111111', '2232']) {
     test(`#ruchy=${link}`, async () => {

@@ -56,7 +56,7 @@ describe('the game arrives late', () => {
         await page.waitForFunction(() => window.oprychy.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
           null, { timeout: 30000 });
         await settled(page);
-        const want = playNative(`${sends}`);
+        const want = playNative(sends);
         const shown = await transcriptText(page);
         assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the move');
         assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
