@@ -5,6 +5,8 @@
 set(CPACK_PACKAGE_NAME oprychy)
 set(CPACK_PACKAGE_VENDOR oprychy)
 set(CPACK_PACKAGE_CONTACT ${OPRYCHY_PACKAGE_MAINTAINER})
+# Every tarball and zip packed again in the order of its names.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
 
 if(EMSCRIPTEN)
   # The page's folder is all there is (web/CMakeLists.txt).

@@ -132,12 +132,14 @@ stopped HUP process "HUP to dist/make"
 
 # --- A check that fails (lintian finds an error): dist/make says which,
 # ends with status 1, puts nothing in place, and what it made has no
-# SHA256SUMS.
+# SHA256SUMS.  (It is also the second build below, so it runs under
+# another time zone and umask than the first.)
 mkdir "$tmp/bin"
 printf '#!/bin/sh\necho "E: oprychy: an error planted by the test"\nexit 1\n' >"$tmp/bin/lintian"
 chmod +x "$tmp/bin/lintian"
 status=0
-PATH="$tmp/bin:$PATH" "$root/dist/make" --no-tests "$tmp/failed" >"$tmp/failed.log" 2>&1 || status=$?
+(umask 002 && TZ=Pacific/Kiritimati PATH="$tmp/bin:$PATH" "$root/dist/make" --no-tests "$tmp/failed") \
+  >"$tmp/failed.log" 2>&1 || status=$?
 made=$(find "$tmp" -maxdepth 1 -name '.failed.new.*')
 problems=()
 [ "$status" -eq 1 ] || problems+=("status $status")
@@ -153,8 +155,11 @@ else
 fi
 
 # --- Two builds of one commit in two folders (the release that dist/make
-# made before this test, and the packages of the failed run above) give the
-# same bytes for every file; where one differs, diffoscope says how.
+# made before this test, and the packages of the failed run above, in
+# another time zone and under another umask) give the same bytes for every
+# file; where one differs, diffoscope says how.  And every tarball and zip
+# lists its entries in the order of their names, not in the order that the
+# file system happened to give.
 version=$(sed -n 's/^project(oprychy VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 release=$root/build-dist/$version
 if [ ! -f "$release/SHA256SUMS" ] || [ -z "$made" ]; then
@@ -170,6 +175,13 @@ else
       if command -v diffoscope >/dev/null; then
         diffoscope --text - "$release/$name" "$file" | head -n 40 || true
       fi
+    fi
+  done
+  for file in "$release"/oprychy*.tar.gz "$release"/oprychy*.zip; do
+    if order=$(in_name_order "$file" "$(basename "$file")"); then
+      ok "$(basename "$file"): its entries in the order of their names"
+    else
+      bad "$order"
     fi
   done
   if [ ${#differ[@]} -eq 0 ] && [ "$compared" -ge 14 ]; then

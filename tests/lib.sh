@@ -26,3 +26,11 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+# An archive that lists its entries in the order of their names (a folder
+# by its name alone), whatever order the file system gave them in, so that
+# one tree packs to the same bytes anywhere: in_name_order ARCHIVE WHAT
+in_name_order() {
+  cmake -E tar tf "$1" | sed 's:/$::' >"$tmp/entries" || fail "$2 cannot be listed"
+  LC_ALL=C sort -c "$tmp/entries" 2>"$tmp/sort.err" ||
+    fail "$2 lists its entries out of the order of their names: $(cat "$tmp/sort.err")"
+}

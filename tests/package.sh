@@ -132,6 +132,10 @@ needs=$(LC_ALL=C readelf -V "$tmp/root/$gamesdir/oprychy" | grep -o 'Name: GLIBC
 cd "$tmp"
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf tgz/*.tar.gz >tgz.list
+# In the order of the names, and root's, whoever packs it.
+in_name_order tgz/*.tar.gz "the tarball"
+owners=$(tar tvzf tgz/*.tar.gz | awk '{ print $2 }' | sort -u)
+[ "$owners" = root/root ] || fail "the tarball's entries belong to $owners, not root/root"
 for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/man/pl/man6/oprychy.6 \
   ${changelogs:+/share/doc/oprychy/changelog} /share/doc/oprychy/copyright; do
   grep -q "$file\$" tgz.list || fail "no $file in the tarball"

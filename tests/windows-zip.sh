@@ -12,6 +12,7 @@
 build=$(cd "$1" && pwd) version=$2
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
+in_name_order "$tmp"/zip/*.zip "the zip"
 mkdir "$tmp/unpacked"
 (cd "$tmp/unpacked" && cmake -E tar xf "$tmp"/zip/*.zip)
 cd "$tmp/unpacked"
