@@ -4,7 +4,6 @@
 // death: beat him and his weapon is yours, maybe a medkit too, but his
 // stronger friend comes to avenge him.  Nobody outruns the thugs for long.
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iostream>
@@ -24,32 +23,13 @@ constexpr std::string_view yourWeapon = ", twoja bron";
 constexpr std::string_view thugsFirst = "Jest 3 oprychow. Pierwszy zadaje ";
 constexpr std::string_view thugsSecond = " obrazen drugi ";
 constexpr std::string_view thugsThird = ",a trzeci ";
-constexpr std::array<std::string_view, 4> rules{
-    "Po zabiciu oprycha dostajesz jego bron,",
-    "ale przybywa jego przyjaciel ktory go pomsci (albo nie pomsci).",
-    "Oprych moze miec apteczke ktora przejmiesz razem z jego bronia.",
-    "Kazdy oprych ma tyle HP ile zadaje obrazen, walczymy na smierc i zycie.",
-};
-constexpr std::string_view prompt = "Wpisz numer oprycha aby z nim walczyc.";
-// The rules and the prompt as every turn shows them, a line each, put
-// together once, when the game is compiled.
-constexpr auto rulesAndPrompt = [] {
-    constexpr auto size = [] {
-        std::size_t lines = prompt.size() + 1;
-        for (const auto line : rules)
-            lines += line.size() + 1;
-        return lines;
-    }();
-    std::array<char, size> text{};
-    auto end = text.begin();
-    for (const auto line : rules) {
-        end = std::copy(line.begin(), line.end(), end);
-        *end++ = '\n';
-    }
-    end = std::copy(prompt.begin(), prompt.end(), end);
-    *end = '\n';
-    return text;
-}();
+// The rules, and then the prompt, as every turn shows them: a line each.
+constexpr std::string_view rulesAndPrompt =
+    "Po zabiciu oprycha dostajesz jego bron,\n"
+    "ale przybywa jego przyjaciel ktory go pomsci (albo nie pomsci).\n"
+    "Oprych moze miec apteczke ktora przejmiesz razem z jego bronia.\n"
+    "Kazdy oprych ma tyle HP ile zadaje obrazen, walczymy na smierc i zycie.\n"
+    "Wpisz numer oprycha aby z nim walczyc.\n";
 constexpr std::string_view rebuke = "Jestes glupi, albo slepy. Nie ma takiego oprycha!";
 constexpr std::string_view medkitFound = "Znalazles apteczke!";
 constexpr std::string_view gameOver = "Padles. Koniec gry.";
@@ -78,7 +58,7 @@ int main()
         if (newTurn) {
             std::cout << yourHP << HP << yourWeapon << B << '\n';
             std::cout << thugsFirst << N[0] << thugsSecond << N[1] << thugsThird << N[2] << '\n';
-            std::cout.write(rulesAndPrompt.data(), rulesAndPrompt.size());
+            std::cout << rulesAndPrompt;
         }
 
         // Ask.  Once the input has failed or ended there is nothing to wait
