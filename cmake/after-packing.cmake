@@ -1,10 +1,52 @@
-# Run by CPack once it has packed a tarball or a zip, before it puts the
-# package in place.  CPack's archives list a folder's files in the order
+# Run by CPack once it has packed, before it puts the packages in place.
+# For a tarball or a zip:  CPack's archives list a folder's files in the order
 # the file system happens to give them, and a tarball records whoever packed
 # it; packed again here, every entry comes in the order of its name and a
 # tarball's belong to root, so one tree gives the same bytes on any file
 # system and by any user.  (The times are SOURCE_DATE_EPOCH's where it is
 # set, as CPack's own are.)
+#
+# For a .deb: CPack's package of the game's symbols (.ddeb) lists them in
+# its md5sums by the folder they were packed in, which dpkg cannot check
+# and which differs from one build folder to the next.  It is packed again
+# by dpkg-deb, as Debian packs its own: md5sums by the installed names, the
+# symbols not executable, the documents those of oprychy, which it depends
+# on.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  foreach(ddeb IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT ddeb MATCHES "\\.ddeb$")
+      continue()
+    endif()
+    find_program(dpkg_deb dpkg-deb)
+    if(NOT dpkg_deb)
+      message(FATAL_ERROR "the package of the game's symbols needs dpkg-deb")
+    endif()
+    set(split "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-dbgsym")
+    set(tree "${split}.tree")
+    file(REMOVE_RECURSE "${tree}")
+    file(MAKE_DIRECTORY "${tree}/DEBIAN" "${tree}/usr/share/doc")
+    file(COPY "${split}/usr" DESTINATION "${tree}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(READ "${split}/control" control)
+    string(STRIP "${control}" control)
+    file(WRITE "${tree}/DEBIAN/control" "${control}\n")
+    file(CREATE_LINK oprychy "${tree}/usr/share/doc/oprychy-dbgsym" SYMBOLIC)
+    file(GLOB_RECURSE symbols RELATIVE "${tree}" "${tree}/usr/lib/debug/*")
+    list(SORT symbols)
+    set(sums)
+    foreach(file IN LISTS symbols)
+      file(MD5 "${tree}/${file}" sum)
+      string(APPEND sums "${sum}  ${file}\n")
+    endforeach()
+    file(WRITE "${tree}/DEBIAN/md5sums" "${sums}")
+    execute_process(COMMAND "${dpkg_deb}" --root-owner-group -Zxz --build "${tree}" "${ddeb}"
+                    OUTPUT_QUIET RESULT_VARIABLE failed)
+    file(REMOVE_RECURSE "${tree}")
+    if(failed)
+      message(FATAL_ERROR "dpkg-deb cannot pack ${ddeb}")
+    endif()
+  endforeach()
+  return()
+endif()
 if(NOT CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
   return()
 endif()

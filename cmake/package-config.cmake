@@ -24,3 +24,12 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_GAME)
   endif()
   string(REPLACE ":${arch}" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
 endif()
+
+# A game built with its symbols (the release is) goes into the .deb
+# stripped, and its symbols into a package of their own, oprychy-dbgsym
+# (.ddeb), as Debian splits its own: CPack strips the game as it takes them
+# out, with the objcopy of the game's own machine.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_SYMBOLS)
+  set(CPACK_STRIP_FILES OFF)
+  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+endif()

@@ -126,6 +126,13 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${system_dirs})
 # moved to /usr/bin, where Fedora and openSUSE keep games, and in a .deb the
 # word to lintian on the hardened game.
 set(CPACK_OPRYCHY_OBJCOPY ${CMAKE_OBJCOPY})
+# (And, where the game has its symbols, the .deb's come apart in a .ddeb:
+# package-config.cmake.)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  set(CPACK_OPRYCHY_SYMBOLS ON)
+  set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+  set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
+endif()
 set(CPACK_OPRYCHY_HARDENED ${oprychy_hardened})
 set(CPACK_OPRYCHY_GAMESDIR ${OPRYCHY_INSTALL_GAMESDIR})
 set(CPACK_OPRYCHY_TARBALL_MENU_SCRIPT ${OPRYCHY_TARBALL_MENU_SCRIPT})

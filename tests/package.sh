@@ -176,6 +176,30 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   plays "deb/root/usr/$gamesdir/oprychy" "the .deb"
   menu deb/root/usr "$gamesdir" "the .deb" deb/root
   ! grep -q 'share/oprychy' deb.list || fail "the .deb carries the tarball's dodaj-do-menu"
+  # A game built with its symbols: the .deb's game stripped, and the
+  # symbols split off into oprychy-dbgsym, found by the game's build id, as
+  # Debian's own are.  Without them, no such package.
+  ddeb=$(find deb -maxdepth 1 -name '*.ddeb')
+  case $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt") in
+  RelWithDebInfo | Debug)
+    [ -n "$ddeb" ] || fail "a game built with its symbols, and no .ddeb of them"
+    game=deb/root/usr/$gamesdir/oprychy
+    id=$(LC_ALL=C readelf -n "$game" | sed -n 's/^ *Build ID: *//p')
+    [ -n "$id" ] || fail "the .deb's game has no build id"
+    [ "$(dpkg-deb -f "$ddeb" Package)" = oprychy-dbgsym ] || fail "the .ddeb is not oprychy-dbgsym"
+    [ "$(dpkg-deb -f "$ddeb" Depends)" = "oprychy (= $(dpkg-deb -f "$deb" Version))" ] ||
+      fail "the .ddeb depends on $(dpkg-deb -f "$ddeb" Depends), not on this oprychy"
+    [ "$(dpkg-deb -f "$ddeb" Build-Ids)" = "$id" ] || fail "the .ddeb's Build-Ids are not the game's $id"
+    dpkg-deb -x "$ddeb" deb/symbols
+    symbols=deb/symbols/usr/lib/debug/.build-id/$(printf %.2s "$id")/${id#??}.debug
+    [ -f "$symbols" ] || fail "the .ddeb has no /${symbols#deb/symbols/}"
+    LC_ALL=C readelf -S "$symbols" 2>/dev/null | grep -q '\.debug_info' || fail "the .ddeb's symbols have no debug information"
+    [ "$(LC_ALL=C readelf -n "$symbols" 2>/dev/null | sed -n 's/^ *Build ID: *//p')" = "$id" ] ||
+      fail "the .ddeb's symbols are not of the .deb's game"
+    ! LC_ALL=C readelf -S "$game" | grep -q '\.debug_info\|\.symtab' || fail "the .deb's game is not stripped"
+    ;;
+  *) [ -z "$ddeb" ] || fail "a game built without its symbols, and a .ddeb: $ddeb" ;;
+  esac
   if [ -z "$changelogs" ]; then
     echo "a .deb without its changelog: lintian is not asked"
   elif command -v lintian >/dev/null 2>&1; then
