@@ -27,7 +27,6 @@ const score = new Score({ wins: $('wins'), best: $('best'), where: document.quer
 const analysisView = new AnalysisView({ section: $('analysis'), best: $('analysis-best'), lost: $('analysis-lost'),
   chart: $('analysis-chart'), chartTitle: $('analysis-chart-title') });
 const share = new Share({ button: $('share'), said: $('share-said'), text: $('share-text') });
-const updates = new Updates($('update'), program);
 const resume = new Resume();
 
 // Without its style (a host that changed the page, so that the style is no
@@ -50,6 +49,10 @@ const tree = new Promise((resolve) => (firstScreen = resolve))
   .then(() => (files ? fetchChecked(files.analysis) : Promise.reject(new Error('no list of files'))))
   .then((bytes) => positions(new TextDecoder().decode(bytes).trim()));
 tree.catch(() => {}); // no table here: the end as it was, and no hints
+// The worker keeps the site once the game is here and the page has had
+// the table (or gone without it): the worker then takes the page's copy of
+// each file, and no file is asked of the host twice.
+const updates = new Updates($('update'), program.then(() => tree.catch(() => {})));
 const hints = new Hints($('hint'), [...document.querySelectorAll('#keys [data-line]')], tree);
 $('hint').addEventListener('click', (event) => controls.giveBack(event));
 

@@ -1,9 +1,9 @@
 // Offline, and on a home screen: the service worker keeps the whole site,
-// once the game is here.  When a new build's worker takes over, the page
+// once the page says it may (ready: once the game and the table are here).  When a new build's worker takes over, the page
 // reloads into it at once if nothing has been played yet, else at the next
 // new game, and says so in a notice of its own.
 export class Updates {
-  constructor(notice, program) {
+  constructor(notice, ready) {
     this.notice = notice;
     this.played = false; // the player has sent something on this page
     this.waiting = false; // a new build is ready to play
@@ -28,7 +28,7 @@ export class Updates {
       globalThis.trustedTypes
         ? trustedTypes.createPolicy('oprychy', { createScriptURL: (url) => (url === 'sw.js' ? url : null) }).createScriptURL('sw.js')
         : 'sw.js';
-    program.then(() => navigator.serviceWorker.register(workerUrl())).catch(() => {});
+    ready.then(() => navigator.serviceWorker.register(workerUrl())).catch(() => {});
   }
 
   // A new game: into the new build, if one waits.

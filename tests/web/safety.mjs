@@ -325,6 +325,36 @@ describe('a first visit from a host that sends no validators', () => {
       await bare.close();
     }
   });
+
+  test('a table that comes late: the worker waits for it, and nothing is asked for twice', async () => {
+    const bare = await serve(site, { folder: '/gry/oprychy/', validators: false });
+    let letGo;
+    const held = new Promise((resolve) => (letGo = resolve));
+    try {
+      const table = readFileSync(join(site, analysis));
+      bare.answer((name) => name === analysis, async (request, response) => {
+        await held;
+        response.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' }).end(table);
+      });
+      const { page, context } = await open(bare.home);
+      await settled(driven(page));
+      // A whole game while the table is on its way: time for a worker to
+      // have begun keeping the site, had it been let.
+      assert.deepEqual(await playAgainstNative(driven(page), ['1', '2', '3', '1', '2', '3', '1'].map(key), native), []);
+      assert.equal(bare.asked()['sw.js'], undefined, 'the worker began before the page had the table');
+      letGo();
+      assert.equal(await workerReady(page), true);
+      const wanted = readdirSync(site).length - 2;
+      await page.waitForFunction((wanted) => caches.keys().then((keys) => keys.length &&
+        caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, { timeout: 10000 });
+      const twice = Object.entries(bare.asked()).filter(([, count]) => count > 1);
+      assert.deepEqual(twice, [], `asked more than once: ${JSON.stringify(bare.asked())}`);
+      await context.close();
+    } finally {
+      letGo();
+      await bare.close();
+    }
+  });
 });
 
 describe("the page's security policy", () => {
