@@ -25,11 +25,27 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_GAME)
   string(REPLACE ":${arch}" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
 endif()
 
-# A game built with its symbols (the release is) goes into the .deb
-# stripped, and its symbols into a package of their own, oprychy-dbgsym
-# (.ddeb), as Debian splits its own: CPack strips the game as it takes them
-# out, with the objcopy of the game's own machine.
+# A game built with its symbols (the release is) goes into the .deb and
+# the RPM stripped, and its symbols into a package of their own, as the
+# distributions split their own: oprychy-dbgsym (.ddeb), where CPack strips
+# the game as it takes them out, with the objcopy of the game's own
+# machine; oprychy-debuginfo, where rpmbuild's find-debuginfo does, as for
+# any RPM (with eu-strip, which reads any machine's games; the small
+# symbol table that Fedora puts into the game itself would take this
+# machine's objcopy, so it is left out).  Where rpmbuild has no
+# find-debuginfo or eu-strip, the RPM is stripped as always and comes alone.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_SYMBOLS)
   set(CPACK_STRIP_FILES OFF)
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+endif()
+if(CPACK_GENERATOR STREQUAL "RPM" AND CPACK_OPRYCHY_SYMBOLS)
+  find_program(find_debuginfo NAMES find-debuginfo find-debuginfo.sh PATHS /usr/lib/rpm)
+  find_program(eu_strip eu-strip)
+  if(find_debuginfo AND eu_strip)
+    set(CPACK_STRIP_FILES OFF)
+    string(APPEND CPACK_RPM_SPEC_MORE_DEFINE
+           "\n%undefine _include_minidebuginfo\n%undefine _include_gdb_index\n%debug_package")
+  else()
+    message(STATUS "no find-debuginfo or eu-strip here: no oprychy-debuginfo RPM")
+  endif()
 endif()

@@ -213,7 +213,7 @@ fi
 
 if command -v rpmbuild >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G RPM -B "$tmp/rpm" >/dev/null
-  rpm=$(ls rpm/*.rpm)
+  rpm=$(ls rpm/oprychy-[0-9]*.rpm)
   rpm -qlp "$rpm" 2>/dev/null >rpm.list
   for file in /usr/bin/oprychy /usr/share/man/man6/oprychy.6.gz /usr/share/man/pl/man6/oprychy.6.gz \
     /usr/share/licenses/oprychy/copyright; do
@@ -254,6 +254,30 @@ if command -v rpmbuild >/dev/null 2>&1; then
   (cd rpm/root && rpm2cpio "../../$rpm" | cpio -idm --quiet)
   plays rpm/root/usr/bin/oprychy "the RPM"
   menu rpm/root/usr bin "the RPM" rpm/root
+  # A game built with its symbols, where rpmbuild can split them: the RPM's
+  # game stripped, and its symbols in oprychy-debuginfo, found by the
+  # game's build id.
+  debuginfo=$(find rpm -maxdepth 1 -name 'oprychy-debuginfo-*.rpm')
+  case $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt") in
+  RelWithDebInfo | Debug)
+    if ! command -v eu-strip >/dev/null 2>&1; then
+      echo "no eu-strip here: the RPM's symbols are not split off"
+    else
+      [ -n "$debuginfo" ] || fail "a game built with its symbols, and no oprychy-debuginfo RPM"
+      game=rpm/root/usr/bin/oprychy
+      id=$(LC_ALL=C readelf -n "$game" | sed -n 's/^ *Build ID: *//p')
+      [ -n "$id" ] || fail "the RPM's game has no build id"
+      rpm -qlp "$debuginfo" 2>/dev/null |
+        grep -qx "/usr/lib/debug/.build-id/$(printf %.2s "$id")/${id#??}.debug" ||
+        fail "oprychy-debuginfo has no symbols for the RPM's game, build id $id"
+      [ "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$debuginfo" 2>/dev/null)" = \
+        "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$rpm" 2>/dev/null)" ] ||
+        fail "oprychy-debuginfo is not of the RPM's version and machine"
+      ! LC_ALL=C readelf -S "$game" | grep -q '\.debug_info\|\.symtab' || fail "the RPM's game is not stripped"
+    fi
+    ;;
+  *) [ -z "$debuginfo" ] || fail "a game built without its symbols, and $debuginfo" ;;
+  esac
   if command -v rpmlint >/dev/null 2>&1; then
     rpmlint "$rpm" >rpmlint.out 2>&1 || true
     if grep ': E: ' rpmlint.out | grep -v ': E: no-signature'; then
