@@ -158,8 +158,9 @@ fi
 # made before this test, and the packages of the failed run above, in
 # another time zone and under another umask) give the same bytes for every
 # file; where one differs, diffoscope says how.  And every tarball and zip
-# lists its entries in the order of their names, not in the order that the
-# file system happened to give.
+# of the games lists its entries in the order of their names, not in the
+# order that the file system happened to give.  (The source tarball comes
+# from git archive, in the order of the commit's tree.)
 version=$(sed -n 's/^project(oprychy VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 release=$root/build-dist/$version
 if [ ! -f "$release/SHA256SUMS" ] || [ -z "$made" ]; then
@@ -177,7 +178,7 @@ else
       fi
     fi
   done
-  for file in "$release"/oprychy*.tar.gz "$release"/oprychy*.zip; do
+  for file in "$release"/oprychy-*-Linux-*.tar.gz "$release"/oprychy*.zip; do
     if order=$(in_name_order "$file" "$(basename "$file")"); then
       ok "$(basename "$file"): its entries in the order of their names"
     else
