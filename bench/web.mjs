@@ -65,13 +65,18 @@ async function firstVisit(server, { answers = true } = {}) {
         window.tappedAt = performance.now();
         key.click();
       }
-      if (window.tappedAt && (document.getElementById('transcript')?.textContent.split('Twoje HP').length ?? 0) > 2) {
-        window.answeredAt = performance.now();
-        return;
-      }
-      if (!window.shownAt || !window.drawnAt || document.getElementById('keys')) requestAnimationFrame(look);
+      if (!window.answeredAt && (!window.shownAt || !window.drawnAt || document.getElementById('keys'))) requestAnimationFrame(look);
     };
     requestAnimationFrame(look);
+    // The answer: the moment the second turn is in the page, which draws it
+    // in that frame (a look once a frame would see it a frame late whenever
+    // the page wrote it after the look).
+    new MutationObserver((changes, observer) => {
+      if (window.tappedAt && (document.getElementById('transcript')?.textContent.split('Twoje HP').length ?? 0) > 2) {
+        window.answeredAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
   });
   server.reset();
   await page.goto(server.home, { waitUntil: 'commit' });

@@ -48,8 +48,9 @@ function watched(promise, abort) {
       const idle = performance.now() - early.progress;
       if (idle < stallMs) timer = setTimeout(look, stallMs - idle + 10);
       else {
-        abort?.();
+        // (The stall first: an aborted read would end as if the file had.)
         reject(new Fault(say.stalled));
+        abort?.();
       }
     };
     look();

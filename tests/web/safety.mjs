@@ -234,6 +234,10 @@ describe('a host that stalls or drops the connection', () => {
     { what: 'the game never finishes', file: packed, reply: stall, says: 'przestał przysyłać' },
     { what: 'the page\'s script never comes', file: pageScript, reply: () => {}, says: 'nie zdołała uruchomić gry' },
     { what: 'the connection drops mid-download', file: packed, reply: drop, says: 'zerwało się' },
+    // (the first ask fails as the network does, and the second stalls)
+    { what: 'the game, asked again, never finishes', file: packed,
+      reply: (request, response, count) => (count > 1 ? stall(request, response) : response.socket.destroy()),
+      says: 'przestał przysyłać' },
   ]) {
     test(`${what}: said, with a way to try again`, async () => {
       server.answer((name) => name === file, reply);
