@@ -46,12 +46,13 @@ export class Controls extends EventTarget {
     return (event.pointerType ? event.pointerType !== 'mouse' : this.touching) && event.detail !== 0;
   }
   // (A tap or a click is the second of a double tap just after the last
-  // one that mattered; a key typed is not.)
+  // one that mattered; a key typed is not.  A tap's time is when the finger
+  // came down, event.timeStamp, not when a busy page got round to it.)
   tooSoon(event) {
-    return event.detail > 0 && performance.now() < this.quietUntil;
+    return event.detail > 0 && event.timeStamp < this.quietUntil;
   }
-  quiet() {
-    this.quietUntil = performance.now() + doubleTapMs;
+  quiet(from = performance.now()) {
+    this.quietUntil = from + doubleTapMs;
   }
 
   // (The status speaks to a screen reader: only words that are new.)
@@ -189,7 +190,7 @@ export class Controls extends EventTarget {
 
   wire() {
     this.endKey.addEventListener('click', (event) => {
-      const now = performance.now();
+      const now = event.timeStamp;
       if (this.tooSoon(event) || this.endKey.disabled) return;
       if (this.armedAt == null) {
         this.armedAt = now;
@@ -227,18 +228,18 @@ export class Controls extends EventTarget {
         // (While the game is on its way, taps wait for it: the second tap of
         // a double tap is not a second move.)
         if (!this.started && event.detail > 0) {
-          if (performance.now() - this.tappedAt < doubleTapMs) return;
-          this.tappedAt = performance.now();
+          if (event.timeStamp - this.tappedAt < doubleTapMs) return;
+          this.tappedAt = event.timeStamp;
         }
         this.send(key.dataset.line + '\n');
         if (this.byTouch(event)) key.focus({ preventScroll: true });
         else this.field.focus();
       });
     }
-    this.newGame.addEventListener('click', () => {
-      const now = performance.now();
+    this.newGame.addEventListener('click', (event) => {
+      const now = event.timeStamp;
       if (now < this.quietUntil || now - this.endedAt < endQuietMs) return;
-      this.quiet();
+      this.quiet(now);
       this.tell('newgame');
     });
     // Whatever kept the game from running, a fresh page tries it all again.

@@ -187,8 +187,8 @@ if (replay) {
   });
   replay.addEventListener('send', send);
   replay.addEventListener('step', ({ detail: { at, all } }) => controls.say(say.replaying(at, all)));
-  replay.addEventListener('done', ({ detail: { skipped } }) => {
-    if (skipped) controls.quiet(); // the second tap of a double tap on "Pomiń" meets nothing
+  replay.addEventListener('done', ({ detail: { skipped, at } }) => {
+    if (skipped) controls.quiet(at); // the second tap of a double tap on "Pomiń" meets nothing
     controls.hold(false, [$('skip'), document.body].includes(document.activeElement));
   });
 }

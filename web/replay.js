@@ -13,8 +13,8 @@
 //   playing          the replay begins;
 //   send { text }    a move, as a key sends it;
 //   step { at, all } the move sent is the at-th of all;
-//   done { skipped } played out, skipped or dropped: the page is the
-//                    player's again.
+//   done { skipped, at } played out, skipped (by the tap that came at
+//                    `at`) or dropped: the page is the player's again.
 import { doubleTapMs } from './controls.js';
 import { runPattern } from './game.js';
 
@@ -44,10 +44,12 @@ export class Replay extends EventTarget {
     this.skipping = false;
     this.awaited = false; // the game waits for the next move
     this.sentAt = -Infinity;
-    this.startedAt = -Infinity;
-    start.addEventListener('click', () => this.begin());
+    this.startedAt = -Infinity; // when the tap that began it came
+    this.skippedAt = -Infinity; // when the tap that skipped it came
+    start.addEventListener('click', (event) => this.begin(event.timeStamp));
     skip.addEventListener('click', (event) => {
-      if (event.detail > 0 && performance.now() - this.startedAt < doubleTapMs) return;
+      if (event.detail > 0 && event.timeStamp - this.startedAt < doubleTapMs) return;
+      this.skippedAt = event.timeStamp;
       this.skip();
     });
   }
@@ -72,10 +74,10 @@ export class Replay extends EventTarget {
     run.addEventListener('failure', () => this.stop());
   }
 
-  begin() {
+  begin(at = performance.now()) {
     if (this.done || this.playing || !this.run || this.run.over) return;
     this.playing = true;
-    this.startedAt = performance.now();
+    this.startedAt = at;
     this.startKey.hidden = true;
     this.skipKey.hidden = false;
     this.tell('playing');
@@ -114,7 +116,7 @@ export class Replay extends EventTarget {
     clearTimeout(this.timer);
     this.startKey.hidden = true;
     this.skipKey.hidden = true;
-    this.tell('done', { skipped: this.skipping });
+    this.tell('done', { skipped: this.skipping, at: this.skippedAt });
   }
 
   // The player moved first: no replay on top of his game.

@@ -455,8 +455,13 @@ describe(`hints, replays and shares in ${engine}`, () => {
         await settled(page);
       }
       const before = await transcriptText(page);
-      await page.evaluate(() => setTimeout(() => location.reload()));
-      await page.waitFor(() => document.querySelectorAll('#transcript .turn').length >= 4 &&
+      // (The page before the reload is marked: it stands waiting too, until
+      // the reload takes it away.)
+      await page.evaluate(() => {
+        window.beforeReload = true;
+        setTimeout(() => location.reload());
+      });
+      await page.waitFor(() => !window.beforeReload && document.querySelectorAll('#transcript .turn').length >= 4 &&
         !document.body.hasAttribute('data-replaying') && document.body.dataset.state === 'waiting', null, 30000);
       assert.equal(await transcriptText(page), before);
     } finally {

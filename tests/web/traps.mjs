@@ -123,6 +123,30 @@ test('"Walcz do końca" only after a valid choice, and only on a second tap', as
   await context.close();
 });
 
+// A double tap is two taps close together as the finger made them, however
+// late a busy page gets to the second: on "Walcz do końca" it is one tap,
+// and after "Pomiń" the second meets nothing.
+test('a double tap on a busy page is one tap: "Walcz do końca" stays armed, the game goes on', async () => {
+  const { page, context } = await open(undefined, phone);
+  await settled(page);
+  await page.locator('#keys [data-line="1"]').tap();
+  await settled(page);
+  const box = await page.locator('#end-input').boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await page.touchscreen.tap(at.x, at.y);
+  // The page busy for a while, from just after the first tap.
+  await page.evaluate(() => setTimeout(() => {
+    const until = performance.now() + 1500;
+    while (performance.now() < until);
+  }));
+  await pause('doubleTap');
+  await page.touchscreen.tap(at.x, at.y);
+  await pause('moment');
+  assert.equal(await page.evaluate(() => !oprychy.ended && document.body.dataset.state === 'waiting'), true,
+    'a double tap on a busy page ended the input');
+  await context.close();
+});
+
 test('an Enter just after the end keeps the end and the score; a later one starts a new game', async () => {
   const { page, context, driven } = await open();
   await settled(page);
