@@ -444,9 +444,12 @@ describe('a skipped replay is the game as played', () => {
   }
 
   test('a double tap on "Pomiń" does not arm "Walcz do końca"', async () => {
-    const { page, context } = await open(`${server.home}#ruchy=2232`, phone);
+    // (Eight moves the longest game begins with: the replay is still on
+    // when the player has watched a while, however busy the machine.)
+    const { page, context } = await open(`${server.home}#ruchy=22113111`, phone);
     await settled(page);
     await page.locator('#replay').tap();
+    await page.locator('#skip').waitFor({ state: 'visible', timeout: 30000 });
     await pause('watching');
     const box = await page.locator('#skip').boundingBox();
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
