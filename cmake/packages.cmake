@@ -5,7 +5,8 @@
 set(CPACK_PACKAGE_NAME oprychy)
 set(CPACK_PACKAGE_VENDOR oprychy)
 set(CPACK_PACKAGE_CONTACT ${OPRYCHY_PACKAGE_MAINTAINER})
-# Every tarball and zip packed again in the order of its names.
+# Every tarball and zip packed again in the order of its names, and the
+# .deb's symbols (.ddeb) as Debian packs them: after-packing.cmake.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
 
 if(EMSCRIPTEN)
@@ -126,8 +127,8 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${system_dirs})
 # moved to /usr/bin, where Fedora and openSUSE keep games, and in a .deb the
 # word to lintian on the hardened game.
 set(CPACK_OPRYCHY_OBJCOPY ${CMAKE_OBJCOPY})
-# (And, where the game has its symbols, the .deb's come apart in a .ddeb:
-# package-config.cmake.)
+# (And, where the game has its symbols, those of the .deb and the RPM come
+# apart in packages of their own: package-config.cmake.)
 if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
   set(CPACK_OPRYCHY_SYMBOLS ON)
   set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})

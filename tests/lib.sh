@@ -26,6 +26,10 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+# A game's build id, and where its symbols are kept under it (the .ddeb's
+# and the RPM's debuginfo alike): build_id GAME, symbols_of ID
+build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }
+symbols_of() { echo "/usr/lib/debug/.build-id/$(printf %.2s "$1")/${1#??}.debug"; }
 # An archive that lists its entries in the order of their names (a folder
 # by its name alone), whatever order the file system gave them in, so that
 # one tree packs to the same bytes anywhere: in_name_order ARCHIVE WHAT

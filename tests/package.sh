@@ -129,6 +129,13 @@ needs=$(LC_ALL=C readelf -V "$tmp/root/$gamesdir/oprychy" | grep -o 'Name: GLIBC
   sort -V | tail -n 1)
 [ -n "$needs" ] || fail "the game uses no versioned symbol of the C library"
 
+# Whether the game was built with its symbols, to be split off beside the
+# .deb and the RPM.
+case $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt") in
+RelWithDebInfo | Debug) with_symbols=1 ;;
+*) with_symbols= ;;
+esac
+
 cd "$tmp"
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf tgz/*.tar.gz >tgz.list
@@ -180,26 +187,24 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   # symbols split off into oprychy-dbgsym, found by the game's build id, as
   # Debian's own are.  Without them, no such package.
   ddeb=$(find deb -maxdepth 1 -name '*.ddeb')
-  case $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt") in
-  RelWithDebInfo | Debug)
+  if [ -n "$with_symbols" ]; then
     [ -n "$ddeb" ] || fail "a game built with its symbols, and no .ddeb of them"
     game=deb/root/usr/$gamesdir/oprychy
-    id=$(LC_ALL=C readelf -n "$game" | sed -n 's/^ *Build ID: *//p')
+    id=$(build_id "$game")
     [ -n "$id" ] || fail "the .deb's game has no build id"
     [ "$(dpkg-deb -f "$ddeb" Package)" = oprychy-dbgsym ] || fail "the .ddeb is not oprychy-dbgsym"
     [ "$(dpkg-deb -f "$ddeb" Depends)" = "oprychy (= $(dpkg-deb -f "$deb" Version))" ] ||
       fail "the .ddeb depends on $(dpkg-deb -f "$ddeb" Depends), not on this oprychy"
     [ "$(dpkg-deb -f "$ddeb" Build-Ids)" = "$id" ] || fail "the .ddeb's Build-Ids are not the game's $id"
     dpkg-deb -x "$ddeb" deb/symbols
-    symbols=deb/symbols/usr/lib/debug/.build-id/$(printf %.2s "$id")/${id#??}.debug
-    [ -f "$symbols" ] || fail "the .ddeb has no /${symbols#deb/symbols/}"
+    symbols=deb/symbols$(symbols_of "$id")
+    [ -f "$symbols" ] || fail "the .ddeb has no ${symbols#deb/symbols}"
     LC_ALL=C readelf -S "$symbols" 2>/dev/null | grep -q '\.debug_info' || fail "the .ddeb's symbols have no debug information"
-    [ "$(LC_ALL=C readelf -n "$symbols" 2>/dev/null | sed -n 's/^ *Build ID: *//p')" = "$id" ] ||
-      fail "the .ddeb's symbols are not of the .deb's game"
+    [ "$(build_id "$symbols")" = "$id" ] || fail "the .ddeb's symbols are not of the .deb's game"
     ! LC_ALL=C readelf -S "$game" | grep -q '\.debug_info\|\.symtab' || fail "the .deb's game is not stripped"
-    ;;
-  *) [ -z "$ddeb" ] || fail "a game built without its symbols, and a .ddeb: $ddeb" ;;
-  esac
+  else
+    [ -z "$ddeb" ] || fail "a game built without its symbols, and a .ddeb: $ddeb"
+  fi
   if [ -z "$changelogs" ]; then
     echo "a .deb without its changelog: lintian is not asked"
   elif command -v lintian >/dev/null 2>&1; then
@@ -258,26 +263,22 @@ if command -v rpmbuild >/dev/null 2>&1; then
   # game stripped, and its symbols in oprychy-debuginfo, found by the
   # game's build id.
   debuginfo=$(find rpm -maxdepth 1 -name 'oprychy-debuginfo-*.rpm')
-  case $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt") in
-  RelWithDebInfo | Debug)
-    if ! command -v eu-strip >/dev/null 2>&1; then
-      echo "no eu-strip here: the RPM's symbols are not split off"
-    else
-      [ -n "$debuginfo" ] || fail "a game built with its symbols, and no oprychy-debuginfo RPM"
-      game=rpm/root/usr/bin/oprychy
-      id=$(LC_ALL=C readelf -n "$game" | sed -n 's/^ *Build ID: *//p')
-      [ -n "$id" ] || fail "the RPM's game has no build id"
-      rpm -qlp "$debuginfo" 2>/dev/null |
-        grep -qx "/usr/lib/debug/.build-id/$(printf %.2s "$id")/${id#??}.debug" ||
-        fail "oprychy-debuginfo has no symbols for the RPM's game, build id $id"
-      [ "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$debuginfo" 2>/dev/null)" = \
-        "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$rpm" 2>/dev/null)" ] ||
-        fail "oprychy-debuginfo is not of the RPM's version and machine"
-      ! LC_ALL=C readelf -S "$game" | grep -q '\.debug_info\|\.symtab' || fail "the RPM's game is not stripped"
-    fi
-    ;;
-  *) [ -z "$debuginfo" ] || fail "a game built without its symbols, and $debuginfo" ;;
-  esac
+  if [ -z "$with_symbols" ]; then
+    [ -z "$debuginfo" ] || fail "a game built without its symbols, and $debuginfo"
+  elif ! command -v eu-strip >/dev/null 2>&1; then
+    echo "no eu-strip here: the RPM's symbols are not split off"
+  else
+    [ -n "$debuginfo" ] || fail "a game built with its symbols, and no oprychy-debuginfo RPM"
+    game=rpm/root/usr/bin/oprychy
+    id=$(build_id "$game")
+    [ -n "$id" ] || fail "the RPM's game has no build id"
+    rpm -qlp "$debuginfo" 2>/dev/null | grep -qx "$(symbols_of "$id")" ||
+      fail "oprychy-debuginfo has no symbols for the RPM's game, build id $id"
+    [ "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$debuginfo" 2>/dev/null)" = \
+      "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$rpm" 2>/dev/null)" ] ||
+      fail "oprychy-debuginfo is not of the RPM's version and machine"
+    ! LC_ALL=C readelf -S "$game" | grep -q '\.debug_info\|\.symtab' || fail "the RPM's game is not stripped"
+  fi
   if command -v rpmlint >/dev/null 2>&1; then
     rpmlint "$rpm" >rpmlint.out 2>&1 || true
     if grep ': E: ' rpmlint.out | grep -v ': E: no-signature'; then

@@ -74,7 +74,7 @@ export class Replay extends EventTarget {
     run.addEventListener('failure', () => this.stop());
   }
 
-  begin(at = performance.now()) {
+  begin(at) {
     if (this.done || this.playing || !this.run || this.run.over) return;
     this.playing = true;
     this.startedAt = at;

@@ -1,7 +1,8 @@
 // Offline, and on a home screen: the service worker keeps the whole site,
-// once the page says it may (ready: once the game and the table are here).  When a new build's worker takes over, the page
-// reloads into it at once if nothing has been played yet, else at the next
-// new game, and says so in a notice of its own.
+// once the page says it may (`ready`: once the game and the table are
+// here).  When a new build's worker takes over, the page reloads into it at
+// once if nothing has been played yet, else at the next new game, and says
+// so in a notice of its own.
 export class Updates {
   constructor(notice, ready) {
     this.notice = notice;

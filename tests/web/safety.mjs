@@ -305,18 +305,20 @@ describe('a browser without the newer interfaces', () => {
 });
 
 describe('a first visit from a host that sends no validators', () => {
+  // The worker has kept the site once every file of it is in its cache.
+  // (All the site's files but the worker and the game not played, and the
+  // page as './'.)
+  const siteKept = (page) => page.waitForFunction((wanted) => caches.keys().then((keys) => keys.length &&
+    caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), readdirSync(site).length - 2,
+  { timeout: 10000 });
+
   test('each file comes once, the worker keeps the whole site, and the page plays offline', async () => {
     const bare = await serve(site, { folder: '/gry/oprychy/', validators: false });
     try {
       const { page, context } = await open(bare.home);
       await settled(driven(page));
       assert.equal(await workerReady(page), true);
-      // The worker has kept the site once every file of it is in its cache.
-      // (All the site's files but the worker and the game not played, and
-      // the page as './'.)
-      const wanted = readdirSync(site).length - 2;
-      await page.waitForFunction((wanted) => caches.keys().then((keys) => keys.length &&
-        caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, { timeout: 10000 });
+      await siteKept(page);
       await waitUntil(() => bare.asked()[analysis] >= 1, 15000, 'the table of games, asked for after the first screen');
       const twice = Object.entries(bare.asked()).filter(([, count]) => count > 1);
       assert.deepEqual(twice, [], `asked more than once: ${JSON.stringify(bare.asked())}`);
@@ -348,9 +350,7 @@ describe('a first visit from a host that sends no validators', () => {
       assert.equal(bare.asked()['sw.js'], undefined, 'the worker began before the page had the table');
       letGo();
       assert.equal(await workerReady(page), true);
-      const wanted = readdirSync(site).length - 2;
-      await page.waitForFunction((wanted) => caches.keys().then((keys) => keys.length &&
-        caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), wanted, { timeout: 10000 });
+      await siteKept(page);
       const twice = Object.entries(bare.asked()).filter(([, count]) => count > 1);
       assert.deepEqual(twice, [], `asked more than once: ${JSON.stringify(bare.asked())}`);
       await context.close();
