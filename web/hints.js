@@ -3,16 +3,17 @@
 // still win after choosing it, from the same table as the analysis; on a
 // fatal choice, the fights already won.
 // The figure is drawn by the style (its ::after), not written into the key:
-// the key's text stays its digit, and its name begins with it.
-import { hints } from './analysis.js';
+// the key's text stays its digit, and its name begins with it.  The switch
+// works from the start; the figures come with the table (`reckoning`, a
+// promise of the figures after given moves).
 import { device } from './storage.js';
 import { say } from './words.js';
 
 const hintKey = 'oprychy:podpowiedz';
 
 export class Hints {
-  constructor(toggle, keys, tree) {
-    Object.assign(this, { toggle, keys, tree: null });
+  constructor(toggle, keys, reckoning) {
+    Object.assign(this, { toggle, keys, reckon: null });
     this.names = keys.map((key) => key.getAttribute('aria-label'));
     this.figures = null;
     this.run = null;
@@ -24,8 +25,8 @@ export class Hints {
       else device.remove(hintKey);
       this.show();
     });
-    tree.then((table) => {
-      this.tree = table;
+    reckoning.then((reckon) => {
+      this.reckon = reckon;
       this.update();
     }, () => {
       toggle.hidden = true; // no table here: no hints
@@ -45,7 +46,7 @@ export class Hints {
   }
 
   update() {
-    this.figures = this.tree && this.run && !this.run.over ? hints(this.tree, this.run.moves) : null;
+    this.figures = this.reckon && this.run && !this.run.over ? this.reckon(this.run.moves) : null;
     this.show();
   }
 

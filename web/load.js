@@ -124,6 +124,35 @@ export async function fetchChecked({ url, integrity }) {
   throw new Fault(say.wrong);
 }
 
+// The addresses of scripts that the page itself names: where the browser
+// keeps Trusted Types, the service worker and the site's own modules are
+// the only ones it may.
+let policy = null;
+export function scriptUrl(address) {
+  if (!globalThis.trustedTypes) return address;
+  const own = (asked) => asked === 'sw.js' || Object.values(files ?? {}).some(({ url }) => asked === `./${url}`);
+  policy ??= trustedTypes.createPolicy('oprychy', { createScriptURL: (asked) => (own(asked) ? asked : null) });
+  return policy.createScriptURL(address);
+}
+
+// A module of the page that it wants only later, checked against its
+// digest by the browser as a script of the page, then taken as what it
+// exports (one address is one module on a page: it is not asked for
+// again); or the fault, or a stall.
+export function later({ url, integrity }) {
+  const address = `./${url}`;
+  progress();
+  return watched(new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.type = 'module';
+    script.integrity = integrity;
+    script.src = scriptUrl(address);
+    script.addEventListener('load', () => resolve(import(address)));
+    script.addEventListener('error', () => reject(new Fault(say.fetch)));
+    document.head.append(script);
+  }));
+}
+
 // The program is fetched and compiled once; each game is a fresh instance of
 // it, so a page once loaded plays on without the network.  Where the browser
 // can unpack it, the game comes gzipped, a third of the bytes.

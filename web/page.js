@@ -5,16 +5,14 @@
 // on the keys, goes to the game's standard input as a terminal sends it, a
 // line at a time.  Here the parts are put together: each game is a Run, and
 // the views follow it.
-import { AnalysisView } from './analysis-view.js';
-import { analyse, positions } from './analysis.js';
 import { Controls } from './controls.js';
+import { plainChoice } from './game.js';
 import { Hints } from './hints.js';
-import { Fault, fetchChecked, files, program, say as faults } from './load.js';
+import { Fault, fetchChecked, files, later, program, say as faults } from './load.js';
 import { Replay, linkedRun } from './replay.js';
 import { Resume } from './resume.js';
 import { Run } from './run.js';
 import { Score } from './score.js';
-import { Share } from './share.js';
 import { tab } from './storage.js';
 import { Transcript } from './transcript.js';
 import { Updates } from './updates.js';
@@ -24,9 +22,6 @@ const $ = (id) => document.getElementById(id);
 const controls = new Controls($);
 const transcript = new Transcript($('transcript'), document.querySelector('#keys [data-line]'));
 const score = new Score({ wins: $('wins'), best: $('best'), where: document.querySelectorAll('.best-where') });
-const analysisView = new AnalysisView({ section: $('analysis'), best: $('analysis-best'), lost: $('analysis-lost'),
-  chart: $('analysis-chart'), chartTitle: $('analysis-chart-title') });
-const share = new Share({ button: $('share'), said: $('share-said'), text: $('share-text') });
 const resume = new Resume();
 
 // Without its style (a host that changed the page, so that the style is no
@@ -42,18 +37,29 @@ addEventListener('load', () => {
   }
 });
 
-// The table of every game there is, fetched once the first screen stands:
-// it is not wanted before, and would take the game's bandwidth.
+// The table of every game there is, and what the page makes of it (the
+// hints, and the end of a fallen run: fallen.js), fetched once the first
+// screen stands: neither is wanted before, and they would take the game's
+// bandwidth.
 let firstScreen;
-const tree = new Promise((resolve) => (firstScreen = resolve))
-  .then(() => (files ? fetchChecked(files.analysis) : Promise.reject(new Error('no list of files'))))
-  .then((bytes) => positions(new TextDecoder().decode(bytes).trim()));
-tree.catch(() => {}); // no table here: the end as it was, and no hints
+const table = new Promise((resolve) => (firstScreen = resolve))
+  .then(() => (files ? Promise.all([fetchChecked(files.analysis), later(files.fallen)]) : Promise.reject(new Error('no list of files'))))
+  .then(([bytes, { positions, hints, analyse, AnalysisView, Share }]) => {
+    const tree = positions(new TextDecoder().decode(bytes).trim());
+    return {
+      hints: (moves) => hints(tree, moves),
+      analyse: (moves, fatalGuesses) => analyse(tree, moves, fatalGuesses),
+      view: new AnalysisView({ section: $('analysis'), best: $('analysis-best'), lost: $('analysis-lost'),
+        chart: $('analysis-chart'), chartTitle: $('analysis-chart-title') }),
+      share: new Share({ button: $('share'), said: $('share-said'), text: $('share-text') }),
+    };
+  });
+table.catch(() => {}); // no table here: the end as it was, and no hints
 // The worker keeps the site once the game is here and the page has had
 // the table (or gone without it): the worker then takes the page's copy of
 // each file, and no file is asked of the host twice.
-const updates = new Updates($('update'), program.then(() => tree.catch(() => {})));
-const hints = new Hints($('hint'), [...document.querySelectorAll('#keys [data-line]')], tree);
+const updates = new Updates($('update'), program.then(() => table.catch(() => {})));
+const hints = new Hints($('hint'), [...document.querySelectorAll('#keys [data-line]')], table.then(({ hints }) => hints));
 $('hint').addEventListener('click', (event) => controls.giveBack(event));
 
 // A run from the page's link, kept for this tab until its offer goes, so
@@ -110,10 +116,19 @@ function start() {
     tab.remove(linkKey);
   }
   resumeNotice.hidden = true;
-  analysisView.hide();
+  table.then(({ view, share }) => {
+    view.hide();
+    share.offer(null);
+  }, () => {});
+  // The plain lines that the game took, newest first: the fatal one among
+  // them is the player's own choice.
+  const guesses = [];
+  me.addEventListener('taken', ({ detail: { text } }) => {
+    const plain = text.match(plainChoice);
+    if (plain) guesses.unshift(plain[1]);
+  });
   transcript.follow(me);
   score.follow(me);
-  share.follow(me);
   controls.follow(me, { early: transcript.ready });
   hints.follow(me);
   replay?.follow(me);
@@ -130,7 +145,7 @@ function start() {
   me.addEventListener('end', ({ detail: { code } }) => {
     resumeNotice.hidden = true;
     controls.over(say.over(code, me.wins, score.best));
-    if (code === 0) fallen(me);
+    if (code === 0) fallen(me, guesses);
     $('status-row').scrollIntoView({ block: 'nearest' });
   });
   me.addEventListener('failure', ({ detail: { error, what } }) => {
@@ -141,18 +156,21 @@ function start() {
 }
 
 // After the fall: how far the run could have gone, and, when the run was
-// the player's own, the run to share.
-async function fallen(me) {
-  let table;
+// the player's own, the run to share.  The fatal choice as the page best
+// knows it: the plain lines the game took, newest first, then the last
+// thug fought (the end of the input fights him on).
+async function fallen(me, guesses) {
+  let end;
   try {
-    table = await tree;
+    end = await table;
   } catch {
     return; // no table here: the end as it was
   }
   if (me.retired) return;
-  const analysis = analyse(table, me.moves, share.fatalGuesses(me.moves));
+  const { view, share } = end;
+  const analysis = end.analyse(me.moves, [...guesses, ...me.moves.slice(-1)]);
   window.oprychy.analysis = { best: analysis.best, reachable: analysis.reachable, run: analysis.run };
-  analysisView.show(analysis);
+  view.show(analysis);
   $('share').hidden = !score.own;
   if (score.own) share.offer({ wins: me.wins, best: analysis.best, moves: analysis.run });
   transcript.reveal();

@@ -4,33 +4,13 @@
 // the player to copy himself.  What became of it is said beside the
 // button; the end's own words stay.  A run replayed from someone's link
 // is his, not the player's: it is not offered.
-import { plainChoice } from './game.js';
 import { say } from './words.js';
 
 export class Share {
   constructor({ button, said, text }) {
     Object.assign(this, { button, said, text });
     this.what = null;
-    this.guesses = [];
     button.addEventListener('click', () => this.share());
-  }
-
-  // A new game, whose plain lines the game took are noted, newest first:
-  // the fatal one among them is the player's own choice.
-  follow(run) {
-    this.offer(null);
-    this.guesses = [];
-    run.addEventListener('taken', ({ detail: { text } }) => {
-      const plain = text.match(plainChoice);
-      if (plain) this.guesses.unshift(plain[1]);
-    });
-  }
-
-  // The fatal choice as the page best knows it: the plain lines the game
-  // took, newest first, then the last thug fought (the end of the input
-  // fights him on).
-  fatalGuesses(moves) {
-    return [...this.guesses, ...moves.slice(-1)];
   }
 
   // The run to share, or null for none.

@@ -26,10 +26,12 @@ const stamped = {
   'analysis.txt': 'analysis',
   'page.js.map': 'map',
   'page.js': 'page',
+  'fallen.js.map': 'fallenMap',
+  'fallen.js': 'fallen',
 };
 // For whoever reads the page's code in a browser's tools, and not kept for
 // play without the network.
-const unkept = new Set(['page.js.map']);
+const unkept = new Set(['page.js.map', 'fallen.js.map']);
 // Kept under their names: the address of the page, its manifest and the
 // icons that the manifest and the systems ask for by name.
 const plain = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];

@@ -3,6 +3,8 @@
 // here).  When a new build's worker takes over, the page reloads into it at
 // once if nothing has been played yet, else at the next new game, and says
 // so in a notice of its own.
+import { scriptUrl } from './load.js';
+
 export class Updates {
   constructor(notice, ready) {
     this.notice = notice;
@@ -23,13 +25,7 @@ export class Updates {
         notice.hidden = false;
       }
     });
-    // (Where the browser keeps Trusted Types, the worker's address is the
-    // one script address that the page may name.)
-    const workerUrl = () =>
-      globalThis.trustedTypes
-        ? trustedTypes.createPolicy('oprychy', { createScriptURL: (url) => (url === 'sw.js' ? url : null) }).createScriptURL('sw.js')
-        : 'sw.js';
-    ready.then(() => navigator.serviceWorker.register(workerUrl())).catch(() => {});
+    ready.then(() => navigator.serviceWorker.register(scriptUrl('sw.js'))).catch(() => {});
   }
 
   // A new game: into the new build, if one waits.

@@ -30,7 +30,9 @@ if (!executablePath || !chromium) {
 }
 
 // The site's files by what they are, as the build named them.
-const { packed: { url: packed }, wasm: { url: plain }, page: { url: pageScript }, analysis: { url: analysis } } = siteFiles(site);
+const {
+  packed: { url: packed }, wasm: { url: plain }, page: { url: pageScript }, analysis: { url: analysis }, fallen: { url: fallen },
+} = siteFiles(site);
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 const maintenance = (request, response) =>
   response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');
@@ -150,11 +152,13 @@ describe('a host that answers wrongly', () => {
     await context.close();
   });
 
-  for (const [what, reply] of [
+  // A script of the page that the host has not, or not as the build made it.
+  const badScripts = [
     ['missing on the server', (request, response) => response.writeHead(404).end('nie ma')],
     ['not the build\'s', (request, response) =>
       response.writeHead(200, { 'Content-Type': 'text/javascript' }).end('document.title = "obcy";')],
-  ]) {
+  ];
+  for (const [what, reply] of badScripts) {
     test(`the page's script ${what}: the page says it cannot start the game, and plays once the host is mended`, async () => {
       server.answer((name) => name === pageScript, reply);
       const { page, context } = await open(server.home);
@@ -166,6 +170,24 @@ describe('a host that answers wrongly', () => {
       await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
       await settled(driven(page)).catch(() => {});
       assert.equal(await state(page), 'waiting');
+      await context.close();
+    });
+  }
+
+  for (const [what, reply] of badScripts) {
+    test(`what the page makes of the table of games ${what}: the game plays to its end, which stands as it was, with no hints`, async () => {
+      server.answer((name) => name === fallen, reply);
+      const { page, context, thrown } = await open(server.home);
+      await settled(driven(page));
+      await waitUntil(() => server.fault.count >= 1, 15000, 'the page asking for what it makes of the table');
+      assert.deepEqual(await playAgainstNative(driven(page), ['1', '2', '3', '1', '2', '3', '1'].map(key), native), []);
+      assert.equal(await state(page), 'over');
+      assert.match(await page.locator('#status').textContent(), /^Koniec gry: padłeś\./);
+      await page.waitForFunction(() => document.getElementById('hint').hidden, null, { timeout: 10000 });
+      assert.equal(await page.locator('#analysis').isVisible(), false);
+      assert.equal(await page.evaluate(() => window.oprychy.analysis), undefined);
+      assert.notEqual(await page.title(), 'obcy');
+      assert.deepEqual(thrown, []);
       await context.close();
     });
   }
