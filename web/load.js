@@ -169,8 +169,9 @@ export const program = (async () => {
     fetchChecked(packed ? files.packed : files.wasm),
   ]);
   // (Unpacked and compiled as one stream, where the browser compiles one.)
-  const body = packed ? new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip')) : new Blob([bytes]).stream();
-  const wasm = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
+  const headers = { 'Content-Type': 'application/wasm' };
+  const wasm = packed ? new Response(new Response(bytes).body.pipeThrough(new DecompressionStream('gzip')), { headers })
+    : new Response(bytes, { headers });
   const module = await (typeof WebAssembly.compileStreaming === 'function'
     ? WebAssembly.compileStreaming(wasm)
     : wasm.arrayBuffer().then((plain) => WebAssembly.compile(plain))
