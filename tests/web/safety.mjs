@@ -137,8 +137,8 @@ describe('a host that answers wrongly', () => {
     // The worker tries to keep the site: the browser's copy of the game, then
     // the host's, both wrong, and it gives up.
     await waitUntil(() => server.fault.count >= 3, 15000, 'the worker asking for the game twice');
-    await page.waitForFunction(async () => !(await navigator.serviceWorker.getRegistration())?.installing, null,
-      { timeout: 15000 });
+    await waitUntil(() => page.evaluate(async () => !(await navigator.serviceWorker.getRegistration())?.installing), 15000,
+                    'the worker giving up');
     assert.ok(!(await cached(page)).includes(packed), 'the wrong file is kept');
     server.answer(null);
     await page.reload();
@@ -328,11 +328,14 @@ describe('a browser without the newer interfaces', () => {
 
 describe('a first visit from a host that sends no validators', () => {
   // The worker has kept the site once every file of it is in its cache.
-  // (All the site's files but the worker and the game not played, and the
-  // page as './'.)
-  const siteKept = (page) => page.waitForFunction((wanted) => caches.keys().then((keys) => keys.length &&
-    caches.open(keys[0]).then((cache) => cache.keys()).then((all) => all.length >= wanted)), readdirSync(site).length - 2,
-  { timeout: 10000 });
+  // (All the site's files but the maps, the worker and the game not played,
+  // and the page as './'.  A promise is a truthy answer to waitForFunction:
+  // the count is polled from here.)
+  const wanted = readdirSync(site).filter((name) => !name.endsWith('.map')).length - 2;
+  const siteKept = (page) => waitUntil(() => page.evaluate(async () => {
+    const keys = await caches.keys();
+    return keys.length ? (await (await caches.open(keys[0])).keys()).length : 0;
+  }).then((kept) => kept >= wanted), 10000, 'the worker keeping the whole site');
 
   test('each file comes once, the worker keeps the whole site, and the page plays offline', async () => {
     const bare = await serve(site, { folder: '/gry/oprychy/', validators: false });
