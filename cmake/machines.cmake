@@ -3,7 +3,13 @@
 #   oprychy_machine(NAME PREFIX)       PREFIX_triplet, PREFIX_processor, PREFIX_rpm,
 #                                      PREFIX_tarball, PREFIX_elf, PREFIX_qemu, PREFIX_root
 #   oprychy_machine_of(PROCESSOR OUT)  OUT: the name of the machine with that uname -m, or empty
-set(OPRYCHY_MACHINES_FILE ${CMAKE_CURRENT_LIST_DIR}/machines.txt)
+#   oprychy_this_machine(OUT)          OUT: the machine that this build's compiler builds for, or
+#                                      empty where the table has none
+# (A test of a machine outside the table gives a table of its own:
+# -DOPRYCHY_MACHINES_FILE=FILE, to the build and to the script alike.)
+if(NOT OPRYCHY_MACHINES_FILE)
+  set(OPRYCHY_MACHINES_FILE ${CMAKE_CURRENT_LIST_DIR}/machines.txt)
+endif()
 set(oprychy_machine_columns triplet processor rpm tarball elf qemu root)
 
 function(oprychy_machine_rows out)
@@ -48,6 +54,30 @@ function(oprychy_machine_of processor out)
     endif()
   endforeach()
   set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# The machine is the compiler's: its multiarch triplet where it has one
+# (Debian's), else what the system says it runs on.  (Under setarch linux32,
+# an x86_64 compiler still builds for x86_64.)
+function(oprychy_this_machine out)
+  if(OPRYCHY_MACHINE)
+    set(${out} ${OPRYCHY_MACHINE} PARENT_SCOPE)
+    return()
+  endif()
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    oprychy_machines(names)
+    foreach(name IN LISTS names)
+      oprychy_machine(${name} m)
+      if(m_triplet STREQUAL CMAKE_LIBRARY_ARCHITECTURE)
+        set(${out} ${name} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  oprychy_machine_of("${CMAKE_SYSTEM_PROCESSOR}" found)
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 # As a script, for the shell: a line for each machine, with the columns

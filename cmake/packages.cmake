@@ -64,11 +64,9 @@ set(CPACK_GENERATOR "DEB;TGZ")
 # cross build is packed for its own machine, not for this one; the tarball
 # carries the machine in its name too.
 include(${CMAKE_CURRENT_LIST_DIR}/machines.cmake)
-if(OPRYCHY_MACHINE)
-  set(machine ${OPRYCHY_MACHINE})
-else()
-  oprychy_machine_of("${CMAKE_SYSTEM_PROCESSOR}" machine)
-endif()
+# (A machine outside the table is packed as CPack names it: by dpkg's and
+# rpm's word for this one.)
+oprychy_this_machine(machine)
 if(machine)
   oprychy_machine(${machine} machine)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${machine})

@@ -119,11 +119,18 @@ releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGE
 
 # The machine the game is built for, by Debian's name and by RPM's, as the
 # table of machines has them.
+# A machine outside the table is packed as dpkg and rpm name this one.
+# (The build's own table, where it was given one.)
 elf=$(LC_ALL=C readelf -h "$tmp/root/$gamesdir/oprychy" | sed -n 's/^ *Machine: *//p')
-arches=$(cmake "-DCOLUMNS=name;rpm;elf" -P "$source/cmake/machines.cmake" |
+table=$(sed -n 's/^OPRYCHY_MACHINES_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+arches=$(cmake "-DCOLUMNS=name;rpm;elf" ${table:+"-DOPRYCHY_MACHINES_FILE=$table"} -P "$source/cmake/machines.cmake" |
   awk -F '\t' -v elf="$elf" 'index(elf, $3) { print $1, $2; exit }')
-deb_arch=${arches% *} rpm_arch=${arches#* }
-[ -n "$arches" ] || fail "a game for a machine that cmake/machines.txt does not know: $elf"
+if [ -n "$arches" ]; then
+  deb_arch=${arches% *} rpm_arch=${arches#* }
+else
+  deb_arch=$(dpkg --print-architecture 2>/dev/null || true) rpm_arch=$(uname -m)
+  echo "a game for $elf, a machine outside the table of machines: packed for ${deb_arch:-?} and $rpm_arch, as dpkg and rpm name this one"
+fi
 # The newest C library version whose symbols the game uses.
 needs=$(LC_ALL=C readelf -V "$tmp/root/$gamesdir/oprychy" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' |
   sort -V | tail -n 1)
