@@ -38,6 +38,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
       string(APPEND sums "${sum}  ${file}\n")
     endforeach()
     file(WRITE "${tree}/DEBIAN/md5sums" "${sums}")
+    # (0755 and 0644, as the .deb's own, whatever the umask.)
+    execute_process(COMMAND chmod -R u+rwX,go+rX,go-w "${tree}")
     execute_process(COMMAND "${dpkg_deb}" --root-owner-group -Zxz --build "${tree}" "${ddeb}"
                     OUTPUT_QUIET RESULT_VARIABLE failed)
     file(REMOVE_RECURSE "${tree}")
@@ -89,7 +91,9 @@ else()
   endforeach()
   list(JOIN files "\n" text)
   file(WRITE "${list}" "${text}\n")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${archive}" --format=zip "--files-from=${list}"
+  # (A zip keeps local times: they are UTC's, in any time zone.)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
+                          "${CMAKE_COMMAND}" -E tar cf "${archive}" --format=zip "--files-from=${list}"
                   WORKING_DIRECTORY "${base}" RESULTS_VARIABLE failed)
 endif()
 file(REMOVE "${list}")

@@ -1,16 +1,11 @@
 # Run by CPack before it packs.  Compress the manual pages the way the
-# distributions do (gzip -9n: no name or time stamp inside), and for a .deb
-# the changelog too.
+# distributions do (gzip -9n: no name or time stamp inside).
 # For a .deb and an .rpm, take the compiler's notes (.comment) out of the
 # game, as the distributions' own tools do.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   file(GLOB_RECURSE files "${root}/*")
-  if(CPACK_GENERATOR STREQUAL "DEB")
-    list(FILTER files INCLUDE REGEX "(/man/([^/]+/)?man[1-9]/[^/]+\\.[1-9]|/share/doc/[^/]+/changelog)$")
-  else()
-    list(FILTER files INCLUDE REGEX "/man/([^/]+/)?man[1-9]/[^/]+\\.[1-9]$")
-  endif()
+  list(FILTER files INCLUDE REGEX "/man/([^/]+/)?man[1-9]/[^/]+\\.[1-9]$")
   foreach(file IN LISTS files)
     if(IS_SYMLINK "${file}")
       # Another name for a page: the link now leads to the compressed page.
@@ -72,13 +67,42 @@ if(CPACK_GENERATOR STREQUAL "TGZ")
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 endif()
+# A .deb's documents as Debian's own: the copyright in Debian's
+# machine-readable form, the COPYRIGHT file's words as its licence; the
+# changelog in Debian's form, compressed.
+set(doc "${prefix}/share/doc/oprychy")
+if(CPACK_GENERATOR STREQUAL "DEB")
+  if(NOT CPACK_OPRYCHY_DEBIAN_CHANGELOG)
+    message(FATAL_ERROR "the .deb's changelog is written by node (Debian: nodejs), and this build found none: "
+                        "install it and configure again")
+  endif()
+  file(READ "${doc}/COPYRIGHT" words)
+  string(REGEX MATCH "\nCopyright ([^\n]*[^.\n])\\.?\n" _ "${words}")
+  set(holders "${CMAKE_MATCH_1}")
+  string(STRIP "${words}" words)
+  string(REGEX REPLACE "\n\n" "\n.\n" words "${words}")
+  string(REGEX REPLACE "\n" "\n " words "${words}")
+  file(WRITE "${doc}/copyright"
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: oprychy\n"
+       "Source: ${CPACK_OPRYCHY_HOMEPAGE}\n\n"
+       "Files: *\n"
+       "Copyright: ${holders}\n"
+       "License: ${CPACK_RPM_PACKAGE_LICENSE}\n"
+       " ${words}\n")
+  execute_process(COMMAND gzip -9n OUTPUT_FILE "${doc}/changelog.gz" INPUT_FILE "${CPACK_OPRYCHY_DEBIAN_CHANGELOG}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot compress the .deb's changelog")
+  endif()
+  file(REMOVE "${doc}/COPYRIGHT" "${doc}/CHANGELOG.md")
+endif()
 # An RPM keeps its licence in /usr/share/licenses and its changelog in its
-# own header: the Debian changelog stays out of its documents.
+# own header.
 if(CPACK_GENERATOR STREQUAL "RPM")
-  set(doc "${prefix}/share/doc/oprychy")
   file(MAKE_DIRECTORY "${prefix}/share/licenses/oprychy")
-  file(RENAME "${doc}/copyright" "${prefix}/share/licenses/oprychy/copyright")
-  file(REMOVE "${doc}/changelog" "${doc}/changelog.gz")
+  file(RENAME "${doc}/COPYRIGHT" "${prefix}/share/licenses/oprychy/copyright")
+  file(REMOVE "${doc}/CHANGELOG.md")
   file(GLOB left "${doc}/*")
   if(NOT left)
     file(REMOVE_RECURSE "${doc}")
@@ -94,4 +118,10 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_HARDENED)
   file(WRITE "${prefix}/share/lintian/overrides/oprychy"
        "# The C++ runtime linked into the game is not fortified; the game's own code is.\n"
        "oprychy: hardening-no-fortify-functions [${game}]\n")
+endif()
+# Every entry as a distribution's own packages have it, 0755 for folders
+# and programs and 0644 for the rest, whatever the umask of whoever packs.
+execute_process(COMMAND chmod -R u+rwX,go+rX,go-w "${root}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot set the modes of what is packed")
 endif()

@@ -1,11 +1,13 @@
-# The changelog of CHANGELOG.md in the forms that packages and software
-# centres read, written by changelog.mjs under Node (Debian: nodejs).
-# Without Node the game builds and installs all the same, without them.
-#   oprychy_changelog(FORMAT OUT) -- FORMAT debian, rpm or appstream; OUT is
-#   left unset where Node is missing.
+# The changelog of CHANGELOG.md in the forms that the packages CPack makes
+# read, written by changelog.mjs under Node (Debian: nodejs).  Without Node
+# the game builds and installs all the same (CHANGELOG.md itself is
+# installed, and the software centre's releases are CMake's own); only the
+# .deb and the RPM cannot be made with their changelogs, and cpack says so.
+#   oprychy_changelog(FORMAT OUT) -- FORMAT debian or rpm; OUT is left unset
+#   where Node is missing.
 find_program(OPRYCHY_NODE node)
 if(NOT OPRYCHY_NODE AND NOT EMSCRIPTEN AND NOT WIN32)
-  message(WARNING "No node here (Debian: nodejs): the changelogs of the packages and the software centre are left out")
+  message(STATUS "No node here (Debian: nodejs): cpack cannot make the .deb and the RPM with their changelogs")
 endif()
 function(oprychy_changelog format out)
   if(NOT OPRYCHY_NODE)

@@ -5,13 +5,12 @@
 // FORMAT:
 //   debian     the changelog of a native Debian package, a "  * " line a change;
 //   rpm        the %changelog of an RPM, release 1 of each version, a "- " line a change;
-//   appstream  the <releases> of an AppStream metainfo file, paragraphs as <p>
-//              and items as <li>, newest first as CHANGELOG.md has them.
+// (The software centre's <releases> are CMake's own: releases.cmake.)
 import { readFileSync, writeFileSync } from 'node:fs';
 
 const [format, input, output, pack = 'oprychy', maintainer = ''] = process.argv.slice(2);
-if (!['debian', 'rpm', 'appstream'].includes(format) || !output) {
-  console.error('usage: node changelog.mjs debian|rpm|appstream CHANGELOG.md OUT [PACKAGE MAINTAINER]');
+if (!['debian', 'rpm'].includes(format) || !output) {
+  console.error('usage: node changelog.mjs debian|rpm CHANGELOG.md OUT [PACKAGE MAINTAINER]');
   process.exit(2);
 }
 
@@ -63,8 +62,6 @@ function parts(date) {
     year: date.getUTCFullYear() };
 }
 
-const xml = (text) => text.replaceAll('`', '').replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
-
 const writers = {
   debian: (all) => all.map(({ version, date, changes }) => {
     const { weekday, month, day, year } = parts(date);
@@ -77,18 +74,6 @@ const writers = {
     return `* ${weekday} ${month} ${String(day).padStart(2, '0')} ${year} ${maintainer} - ${version}-1\n` +
       changes.map(({ text }) => filled(text, '-', ' ')).join('');
   }).join('\n'),
-  appstream: (all) => '    <releases>\n' + all.map(({ version, date, changes }) => {
-    let body = '';
-    changes.forEach(({ kind, text }, i) => {
-      const before = changes[i - 1]?.kind;
-      if (kind === 'li' && before !== 'li') body += '          <ul>\n';
-      if (kind !== 'li' && before === 'li') body += '          </ul>\n';
-      body += kind === 'li' ? `            <li>${xml(text)}</li>\n` : `          <p>${xml(text)}</p>\n`;
-    });
-    if (changes.at(-1)?.kind === 'li') body += '          </ul>\n';
-    return `      <release version="${version}" date="${date.toISOString().slice(0, 10)}">\n` +
-      `        <description>\n${body}        </description>\n      </release>\n`;
-  }).join('') + '    </releases>\n',
 };
 
 writeFileSync(output, writers[format](releases(readFileSync(input, 'utf8'))));

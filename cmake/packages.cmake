@@ -31,21 +31,26 @@ if(NOT WIN32)
   configure_file(man/oprychy.pl.6 ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man6)
-  # The changelogs as Debian and RPM read them, made from CHANGELOG.md.
+  # The project's own documents under their own names: a distribution's
+  # copyright and changelog files are its own.  The .deb and the RPM that
+  # CPack makes get theirs when they are packed (before-packing.cmake), as
+  # Debian and RPM read them, made from these two.
+  install(FILES CHANGELOG.md COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR})
   oprychy_changelog(debian debian_changelog)
   oprychy_changelog(rpm rpm_changelog)
-  if(debian_changelog)
-    install(FILES ${debian_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
-  endif()
-  install(FILES COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  set(CPACK_OPRYCHY_DEBIAN_CHANGELOG "${debian_changelog}")
+  set(CPACK_OPRYCHY_HOMEPAGE ${OPRYCHY_HOMEPAGE})
 endif()
 
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Uciekaj przed oprychami: gra tekstowa na konsolę")
+# In English, as Debian and Fedora ask of a package's description (the
+# software centre has the Polish too: the metainfo).
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "run from the thugs: a text game in Polish for the console")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Trzech oprychów, jeden wybór na turę: walczysz z wybranym na śmierć i\n"
-       "życie. Po zabiciu oprycha dostajesz jego broń, czasem apteczkę, ale\n"
-       "przybywa jego silniejszy przyjaciel. Nie da się wygrać; liczy się, jak\n"
-       "długo wytrzymasz. Gra w terminalu, po polsku, z wpisem w menu aplikacji.")
+       "Three thugs stand before you, and each turn you choose one to fight to\n"
+       "the death. Beat him and his weapon is yours, maybe a medkit too, but his\n"
+       "stronger friend steps in to avenge him. The game cannot be won: what\n"
+       "counts is how long you hold out. It speaks Polish, plays in a terminal\n"
+       "and has an entry in the app menu.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)

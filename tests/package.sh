@@ -2,8 +2,9 @@
 # Installs the game from the build folder given and packs it: the game and
 # the launcher of its menu entry go into games/ (in the RPM into /usr/bin,
 # where Fedora and openSUSE keep games), the manual page into
-# share/man/man6/ (English) and share/man/pl/man6/ (Polish), the changelog
-# and the copyright into share/doc/oprychy/ (the RPM's licence into
+# share/man/man6/ (English) and share/man/pl/man6/ (Polish), CHANGELOG.md
+# and COPYRIGHT into share/doc/oprychy/ (in the .deb Debian's changelog.gz
+# and machine-readable copyright in their place, the RPM's licence into
 # share/licenses/oprychy/),
 # the menu entry, its icons and the software centre's metainfo where the
 # desktops look for them, in the tarball, the .deb and the RPM alike.  The
@@ -15,10 +16,17 @@
 # emulator for a game built for another machine).  Where lintian and rpmlint
 # are installed, the .deb must pass lintian without an error or a warning,
 # and the RPM rpmlint without an error but the missing signature.
+# Everything under a umask that lets the group write, as many a packager's
+# does: every entry of every package is 0755 or 0644 all the same.
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+umask 002
 build=$1
 source=$(cd "$(dirname "$0")/.." && pwd)
+modes() { # a listing of tar's or dpkg-deb's (or rpm -qlv's), and what it lists: no entry but a link writable by others
+  writable=$(awk '$1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w")' "$1")
+  [ -z "$writable" ] || fail "$2 has entries that others may write: $writable"
+}
 plays() { # the game at $1 plays a whole game to its end
   end=$(printf '1 2 3 1 2 3 1\n' | ${OPRYCHY_LAUNCHER:+"$OPRYCHY_LAUNCHER"} "$1" | tail -c 19)
   [ "$end" = "Padles. Koniec gry." ] || fail "the game from $2 does not play: $end"
@@ -37,21 +45,23 @@ for page in man6/oprychy.6 pl/man6/oprychy.6; do
 done
 grep -q '^\.SH NAME' "$tmp/root/share/man/man6/oprychy.6" || fail "the manual page in man6 is not in English"
 grep -q '^\.SH NAZWA' "$tmp/root/share/man/pl/man6/oprychy.6" || fail "the manual page in pl/man6 is not in Polish"
-# (The changelogs are written by Node; a build without it leaves them out,
-# and says so: then they are not looked for.)
+# The project's own documents, by their own names: the copyright and the
+# changelog files are a distribution's.
+for file in CHANGELOG.md COPYRIGHT; do
+  cmp -s "$source/$file" "$tmp/root/share/doc/oprychy/$file" || fail "cmake --install put no $file into share/doc/oprychy/"
+done
+for file in copyright changelog changelog.gz; do
+  [ ! -e "$tmp/root/share/doc/oprychy/$file" ] || fail "cmake --install wrote a distribution's $file into share/doc/oprychy/"
+done
+# (The packages' changelogs are written by Node; a build without it cannot
+# make the .deb, and says so: then they are not looked for.)
 node=$(sed -n 's/^OPRYCHY_NODE:[A-Z]*=//p' "$build/CMakeCache.txt")
 case $node in
-'' | *NOTFOUND) changelogs= && echo "no node in this build: its changelogs are left out, and not checked" ;;
+'' | *NOTFOUND) changelogs= && echo "no node in this build: no .deb, and no changelog in the RPM, to check" ;;
 *) changelogs=yes ;;
 esac
 # (The version as the build has it from project().)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
-if [ -n "$changelogs" ]; then
-  [ -f "$tmp/root/share/doc/oprychy/changelog" ] || fail "cmake --install put no changelog into share/doc/oprychy/"
-  grep -q -F "oprychy ($version) " "$tmp/root/share/doc/oprychy/changelog" || fail "the changelog has no entry for $version"
-fi
-grep -q 'No licence has been granted' "$tmp/root/share/doc/oprychy/copyright" ||
-  fail "the copyright file does not say that no licence has been granted"
 plays "$tmp/root/$gamesdir/oprychy" "cmake --install"
 
 # The app menu: an entry that opens a terminal and starts the launcher beside
@@ -69,6 +79,7 @@ menu() {
   grep -qx 'Categories=Game;.*' "$desktop" || fail "the menu entry from $where is not among the games"
   grep -qx "Icon=$id" "$desktop" || fail "the menu entry from $where is not named after its icon $id"
   launcher=$(sed -n 's/^Exec=//p' "$desktop")
+  launcher=${launcher#\"} launcher=${launcher%\"} # (quoted, where written for any folder's name)
   [ "$top$launcher" = "$prefix/$bindir/oprychy-okno" ] && [ -x "$top$launcher" ] ||
     fail "the menu entry from $where starts $launcher, not the launcher beside the game by its full path"
   launcher=$(basename "$launcher")
@@ -114,7 +125,7 @@ else
 fi
 releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGELOG.md")
 [ -n "$releases" ] || fail "CHANGELOG.md has no release"
-[ -z "$changelogs" ] || [ "$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")" = "$releases" ] ||
+[ "$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")" = "$releases" ] ||
   fail "the metainfo does not list the releases of CHANGELOG.md: $releases"
 
 # The machine the game is built for, by Debian's name and by RPM's, as the
@@ -146,12 +157,14 @@ esac
 cd "$tmp"
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf tgz/*.tar.gz >tgz.list
+tar tvzf tgz/*.tar.gz >tgz.modes
+modes tgz.modes "the tarball"
 # In the order of the names, and root's, whoever packs it.
 in_name_order tgz/*.tar.gz "the tarball"
 owners=$(tar tvzf tgz/*.tar.gz | awk '{ print $2 }' | sort -u)
 [ "$owners" = root/root ] || fail "the tarball's entries belong to $owners, not root/root"
 for file in "/$gamesdir/oprychy" /share/man/man6/oprychy.6 /share/man/pl/man6/oprychy.6 \
-  ${changelogs:+/share/doc/oprychy/changelog} /share/doc/oprychy/copyright; do
+  /share/doc/oprychy/CHANGELOG.md /share/doc/oprychy/COPYRIGHT; do
   grep -q "$file\$" tgz.list || fail "no $file in the tarball"
 done
 mkdir tgz/root
@@ -168,15 +181,23 @@ desktop=$(ls "$tmp/tgz/home/applications/"*.desktop)
   fail "dodaj-do-menu wrote $(grep '^Exec=' "$desktop"), not the launcher's full path in the tarball"
 [ -f "$tmp/tgz/home/icons/hicolor/scalable/apps/$(basename "$desktop" .desktop).svg" ] || fail "dodaj-do-menu put no icon"
 
-if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
+if [ -z "$changelogs" ]; then
+  echo "no node in this build: the .deb is not made"
+elif command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >/dev/null
   deb=$(ls deb/*.deb)
   dpkg-deb -c "$deb" >deb.list
+  modes deb.list "the .deb"
   for file in "usr/$gamesdir/oprychy" usr/share/man/man6/oprychy.6.gz usr/share/man/pl/man6/oprychy.6.gz \
-    ${changelogs:+usr/share/doc/oprychy/changelog.gz} \
-    usr/share/doc/oprychy/copyright; do
+    usr/share/doc/oprychy/changelog.gz usr/share/doc/oprychy/copyright; do
     grep -q " \./$file\$" deb.list || fail "no /$file in the .deb"
   done
+  ! grep -q 'share/doc/oprychy/C' deb.list || fail "the .deb carries CHANGELOG.md or COPYRIGHT beside Debian's files"
+  # In English, as Debian asks; the copyright in Debian's machine-readable
+  # form, with the words of COPYRIGHT as its licence.
+  description=$(dpkg-deb -f "$deb" Description)
+  case $description in *thugs*) ;; *) fail "the .deb's description is not in English: $description" ;; esac
+  ! printf '%s' "$description" | LC_ALL=C grep -q '[^ -~]' || fail "the .deb's description is not plain English: $description"
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the .deb is not in section games"
   dpkg-deb -f "$deb" Maintainer | grep -q . || fail "the .deb names no maintainer"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$deb_arch" ] || fail "the .deb is not for $deb_arch"
@@ -187,6 +208,12 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   [ -n "$libc" ] || fail "the .deb does not depend on a version of libc6: $depends"
   dpkg --compare-versions "$libc" ge "$needs" || fail "the .deb asks for libc6 $libc, the game needs $needs"
   dpkg-deb -x "$deb" deb/root
+  copyright=deb/root/usr/share/doc/oprychy/copyright
+  [ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the .deb's copyright is not in Debian's machine-readable form: $(head -n 1 "$copyright")"
+  grep -q '^License: .' "$copyright" && grep -q '^Copyright: .' "$copyright" && grep -q '^Files: \*$' "$copyright" ||
+    fail "the .deb's copyright lacks Files, Copyright or License: $(cat "$copyright")"
+  grep -q '^ No licence has been granted yet' "$copyright" || fail "the .deb's copyright does not carry COPYRIGHT's words"
   plays "deb/root/usr/$gamesdir/oprychy" "the .deb"
   menu deb/root/usr "$gamesdir" "the .deb" deb/root
   ! grep -q 'share/oprychy' deb.list || fail "the .deb carries the tarball's dodaj-do-menu"
@@ -203,6 +230,8 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
     [ "$(dpkg-deb -f "$ddeb" Depends)" = "oprychy (= $(dpkg-deb -f "$deb" Version))" ] ||
       fail "the .ddeb depends on $(dpkg-deb -f "$ddeb" Depends), not on this oprychy"
     [ "$(dpkg-deb -f "$ddeb" Build-Ids)" = "$id" ] || fail "the .ddeb's Build-Ids are not the game's $id"
+    dpkg-deb -c "$ddeb" >ddeb.list
+    modes ddeb.list "the .ddeb"
     dpkg-deb -x "$ddeb" deb/symbols
     symbols=deb/symbols$(symbols_of "$id")
     [ -f "$symbols" ] || fail "the .ddeb has no ${symbols#deb/symbols}"
@@ -212,9 +241,7 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   else
     [ -z "$ddeb" ] || fail "a game built without its symbols, and a .ddeb: $ddeb"
   fi
-  if [ -z "$changelogs" ]; then
-    echo "a .deb without its changelog: lintian is not asked"
-  elif command -v lintian >/dev/null 2>&1; then
+  if command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with the .deb"
   else
     echo "no lintian here: the .deb is not checked by it"
@@ -227,13 +254,15 @@ if command -v rpmbuild >/dev/null 2>&1; then
   cpack --config "$build/CPackConfig.cmake" -G RPM -B "$tmp/rpm" >/dev/null
   rpm=$(ls rpm/oprychy-[0-9]*.rpm)
   rpm -qlp "$rpm" 2>/dev/null >rpm.list
+  rpm -qlvp "$rpm" 2>/dev/null >rpm.modes
+  modes rpm.modes "the RPM"
   for file in /usr/bin/oprychy /usr/share/man/man6/oprychy.6.gz /usr/share/man/pl/man6/oprychy.6.gz \
     /usr/share/licenses/oprychy/copyright; do
     grep -qx "$file" rpm.list || fail "no $file in the RPM"
   done
   # An RPM's changelog is in its header: no Debian changelog among its
   # documents, nor the tarball's script.
-  ! grep -q '^/usr/share/doc/oprychy' rpm.list || fail "the RPM carries documents of Debian's: $(grep '^/usr/share/doc/' rpm.list)"
+  ! grep -q '^/usr/share/doc/oprychy' rpm.list || fail "the RPM carries documents beside its header: $(grep '^/usr/share/doc/' rpm.list)"
   ! grep -q 'share/oprychy' rpm.list || fail "the RPM carries the tarball's dodaj-do-menu"
   ! grep -q '^/usr/games' rpm.list || fail "the RPM puts something into /usr/games"
   for dir in /usr /usr/bin /usr/share /usr/share/man /usr/share/man/man6 /usr/share/man/pl /usr/share/man/pl/man6 \

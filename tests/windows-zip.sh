@@ -13,6 +13,14 @@ build=$(cd "$1" && pwd) version=$2
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
 in_name_order "$tmp"/zip/*.zip "the zip"
+# The same bytes in any time zone and under any umask (a zip keeps local
+# times), for one time of the sources.
+for zone in UTC Pacific/Kiritimati; do
+  (umask 002 && TZ=$zone SOURCE_DATE_EPOCH=1700000000 cpack --config "$build/CPackConfig.cmake" -G ZIP \
+    -B "$tmp/zip-$zone" >/dev/null)
+done
+cmp "$tmp"/zip-UTC/*.zip "$tmp"/zip-Pacific/Kiritimati/*.zip ||
+  fail "the zip packed in another time zone is not the same bytes"
 mkdir "$tmp/unpacked"
 (cd "$tmp/unpacked" && cmake -E tar xf "$tmp"/zip/*.zip)
 cd "$tmp/unpacked"
