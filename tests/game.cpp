@@ -236,10 +236,12 @@ bool Game::pump(std::chrono::steady_clock::time_point deadline, std::string_view
 
 void Game::send(std::string_view text)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto limit = scaled(60s);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!text.empty() && in_ >= 0)
         if (!pump(deadline, &text))
-            throw std::runtime_error("the game took no input for a minute");
+            throw std::runtime_error("the game took no input for " + std::to_string(limit.count() / 1000) +
+                                     " s (OPRYCHY_TIME_SCALE gives a slow machine more)");
 }
 
 void Game::closeInput()
@@ -257,7 +259,7 @@ void Game::resetInput()
 
 const std::string &Game::waitOutput(std::size_t bytes, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
     while (result_.out.size() < bytes && out_ >= 0 && pump(deadline, nullptr)) {
     }
     return result_.out;
@@ -271,7 +273,7 @@ Result Game::finish(std::chrono::milliseconds limit)
 
 Result Game::wait(std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
     while ((out_ >= 0 || err_ >= 0) && pump(deadline, nullptr)) {
     }
     int status = 0;
@@ -291,6 +293,17 @@ Result Game::wait(std::chrono::milliseconds limit)
     else if (WIFSIGNALED(status) && !result_.timedOut)
         result_.signal = WTERMSIG(status);
     return result_;
+}
+
+std::chrono::milliseconds scaled(std::chrono::milliseconds limit)
+{
+    static const long scale = [] {
+        const char *given = std::getenv("OPRYCHY_TIME_SCALE");
+        char *end = nullptr;
+        const long n = given ? std::strtol(given, &end, 10) : 1;
+        return given && (*end != '\0' || n < 1) ? 1 : n;
+    }();
+    return limit * scale;
 }
 
 Result play(std::string_view input, Output output, std::chrono::milliseconds limit)

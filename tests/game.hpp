@@ -69,6 +69,11 @@ class Game
 // The whole game on this input, fed through a pipe.
 Result play(std::string_view input, Output output = Output::Pipe, std::chrono::milliseconds limit = 60s);
 
+// Every time limit of the tests, stretched for a slow builder (an emulated
+// machine, a traced or loaded one): OPRYCHY_TIME_SCALE, a whole number, 1
+// unless it is set; 3 gives each limit three times as long.
+std::chrono::milliseconds scaled(std::chrono::milliseconds limit);
+
 // The game under test: the one this build made, unless the environment
 // names another (OPRYCHY_GAME), such as a script that starts a game built for
 // another machine under its emulator.

@@ -18,6 +18,10 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 mkdir "$tmp/tmp"
 export TMPDIR="$tmp/tmp"
+# Every time limit stretched for a slow builder: OPRYCHY_TIME_SCALE, a whole
+# number (1 unless set), as the game's own tests take it.
+time_scale=${OPRYCHY_TIME_SCALE:-1}
+case $time_scale in *[!0-9]* | 0 | 0*) time_scale=1 ;; esac
 fail() {
   echo "$*"
   exit 1

@@ -40,7 +40,7 @@ launches() { # DESKTOP TOP DATA WHAT
   rm -f "$tmp/launched"
   OPRYCHY_LAUNCHED=$tmp/launched PATH="$tmp/terminal:$PATH" XDG_DATA_HOME=$3 gio launch "$desktop" >/dev/null 2>&1 ||
     fail "$where: gio cannot launch $(grep '^Exec=' "$desktop")"
-  for _ in $(seq 100); do # (gio leaves the terminal to start on its own)
+  for _ in $(seq $((100 * time_scale))); do # (gio leaves the terminal to start on its own)
     [ -s "$tmp/launched" ] && break
     sleep 0.1
   done

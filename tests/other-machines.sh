@@ -23,7 +23,7 @@ built() { # FOLDER [CMAKE ARGS...]: the game and its packages' files, without te
 this=$(cmake "-DCOLUMNS=name;processor" -P "$source/cmake/machines.cmake" |
   awk -F '\t' -v m="$(uname -m)" '$2 == m { print $1 }')
 [ -n "$this" ] || skip "this machine ($(uname -m)) is outside the table already: install_and_packages is this test"
-grep -v "^$this[[:space:]]" "$source/cmake/machines.txt" >"$tmp/machines.txt"
+grep -v "^${this}[[:space:]]" "$source/cmake/machines.txt" >"$tmp/machines.txt"
 built "$tmp/outside" "-DOPRYCHY_MACHINES_FILE=$tmp/machines.txt"
 sh "$here/package.sh" "$tmp/outside" || fail "the packages of a machine outside the table fail their checks"
 echo "ok: a machine outside the table"

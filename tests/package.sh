@@ -60,8 +60,6 @@ case $node in
 '' | *NOTFOUND) changelogs= && echo "no node in this build: no .deb, and no changelog in the RPM, to check" ;;
 *) changelogs=yes ;;
 esac
-# (The version as the build has it from project().)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 plays "$tmp/root/$gamesdir/oprychy" "cmake --install"
 
 # The app menu: an entry that opens a terminal and starts the launcher beside
@@ -214,6 +212,8 @@ elif command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null
   grep -q '^License: .' "$copyright" && grep -q '^Copyright: .' "$copyright" && grep -q '^Files: \*$' "$copyright" ||
     fail "the .deb's copyright lacks Files, Copyright or License: $(cat "$copyright")"
   grep -q '^ No licence has been granted yet' "$copyright" || fail "the .deb's copyright does not carry COPYRIGHT's words"
+  gzip -dc deb/root/usr/share/doc/oprychy/changelog.gz | grep -q -F "oprychy ($(dpkg-deb -f "$deb" Version)) " ||
+    fail "the .deb's changelog has no entry for its version"
   plays "deb/root/usr/$gamesdir/oprychy" "the .deb"
   menu deb/root/usr "$gamesdir" "the .deb" deb/root
   ! grep -q 'share/oprychy' deb.list || fail "the .deb carries the tarball's dodaj-do-menu"

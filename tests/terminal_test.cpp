@@ -84,7 +84,7 @@ class PseudoTerminal : public testing::Test
     // bytes, or after ten seconds, or when the game is gone.
     const std::string &screen(std::size_t bytes)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + scaled(10s);
         while (shown_.size() < bytes && std::chrono::steady_clock::now() < deadline) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)
@@ -107,7 +107,7 @@ class PseudoTerminal : public testing::Test
     int exitStatus()
     {
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + scaled(10s);
         pid_t done = 0;
         while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
             ::usleep(1000);
@@ -204,8 +204,9 @@ class Launcher : public LauncherWindow
     {
         // A folder of the player's own, with a program called oprychy in it
         // that is not the game.
-        char name[] = "/tmp/oprychy-launcher-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
+        // (Under TMPDIR, where the builder keeps what tests leave.)
+        std::string name = (std::filesystem::temp_directory_path() / "oprychy-launcher-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
         home_ = name;
         const std::string impostor = home_ + "/oprychy";
         FILE *f = std::fopen(impostor.c_str(), "w");
@@ -242,7 +243,7 @@ class Launcher : public LauncherWindow
     // Everything the terminal has shown, once it shows `text`.
     const std::string &screenUntil(const std::string &text)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + scaled(10s);
         while (shown_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
             screen(shown_.size() + 1);
         return shown_;
