@@ -130,6 +130,39 @@ stopped INT group "Ctrl-C"
 stopped TERM process "TERM to dist/make"
 stopped HUP process "HUP to dist/make"
 
+# --- Stopped while a Debian root is being made (as dist/make's own Ctrl-C
+# reaches dist/debian-root): the half-made root goes, with its log, and
+# nothing of it stays mounted or running.
+making=$tmp/roots/bookworm-$(dpkg --print-architecture)
+mkdir -p "$tmp/roots"
+setsid "$root/dist/debian-root" bookworm "$(dpkg --print-architecture)" "$making" >"$tmp/root-stopped.log" 2>&1 &
+maker=$!
+for _ in $(seq 1200); do # (until debootstrap has begun to write the root, for two minutes at most)
+  [ -d "$making.new/debootstrap" ] && break
+  kill -0 "$maker" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -d "$making.new/debootstrap" ]; then
+  kill -KILL -- -"$maker" 2>/dev/null || true
+  bad "dist/debian-root never began a root to stop: $(tail -n 5 "$tmp/root-stopped.log")"
+else
+  kill -TERM -- -"$maker" || true
+  status=0
+  wait "$maker" || status=$?
+  problems=()
+  [ "$status" -eq 130 ] || problems+=("status $status")
+  left=$(ls -A "$tmp/roots")
+  [ -z "$left" ] || problems+=("left in the roots' folder: $left")
+  [ -z "$(mounted_below "$tmp/roots")" ] || problems+=("still mounted: $(mounted_below "$tmp/roots")")
+  running=$(pgrep -af "$making" || true)
+  [ -z "$running" ] || problems+=("still running: $running")
+  if [ ${#problems[@]} -eq 0 ]; then
+    ok "dist/debian-root stopped while it made a root: nothing of it left"
+  else
+    bad "dist/debian-root stopped while it made a root: ${problems[*]} ($(tail -n 3 "$tmp/root-stopped.log"))"
+  fi
+fi
+
 # --- A check that fails (lintian finds an error): dist/make says which,
 # ends with status 1, puts nothing in place, and what it made has no
 # SHA256SUMS.  (It is also the second build below, so it runs under
