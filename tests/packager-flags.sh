@@ -13,10 +13,16 @@ source=$(cd "$1" && pwd) cxx=$2
 [ "$(uname -s)" = Linux ] || skip "the hardening is the Linux game's"
 
 # The last word of a line that matches a pattern (grep -E, whole words).
+# (the line split into its words, as the compiler takes them)
+# shellcheck disable=SC2086
 last() { printf '%s\n' $2 | grep -E -x -- "$1" | tail -n 1; }
 # The compile line of a source file, and the link line of a program.
 compiled() { grep '"command"' "$build/compile_commands.json" | grep -F "/$1" | head -n 1; }
-linked() { cat "$build/CMakeFiles/$1.dir/link.txt" 2>/dev/null || cat "$build/tests/CMakeFiles/$1.dir/link.txt"; }
+# (clang's -Xlinker -z -Xlinker now read as gcc's -Wl,-z,now)
+linked() {
+  { cat "$build/CMakeFiles/$1.dir/link.txt" 2>/dev/null || cat "$build/tests/CMakeFiles/$1.dir/link.txt"; } |
+    sed 's/-Xlinker -z -Xlinker \([a-z]*\)/-Wl,-z,\1/g'
+}
 
 n=0
 configure() { # CXXFLAGS LDFLAGS
