@@ -38,7 +38,7 @@ TEST_P(Games, PlayToTheEnd)
     const Case &c = GetParam();
     const Result r = play(c.input);
     ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.out, transcript(c.screen, c.ending));
+    EXPECT_TRUE(sameText(transcript(c.screen, c.ending), r.out));
     if (c.ending == Ending::Death) {
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "");
@@ -181,20 +181,21 @@ TEST(Prompt, EachScreenArrivesBeforeTheGameWaits)
 {
     Game game;
     std::string shown = lines(titleLine + turn(100, 1, 2, 3, 5));
-    EXPECT_EQ(game.waitOutput(shown.size()), shown);
+    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
     game.send("1\n");
     shown += lines(turn(96, 2, 7, 3, 5));
-    EXPECT_EQ(game.waitOutput(shown.size()), shown);
+    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
     game.send("4\n");
     shown += lines(rebukeLine);
-    EXPECT_EQ(game.waitOutput(shown.size()), shown);
+    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
     game.send("1\n");
     shown += lines(turn(68, 7, 12, 3, 5));
-    EXPECT_EQ(game.waitOutput(shown.size()), shown);
+    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
 
     const Result r = game.finish();
-    EXPECT_EQ(r.out, transcript(std::vector{newGame, T(96, 2, 7, 3, 5), R} +
-                                std::vector(thug1Then.begin() + 1, thug1Then.end())));
+    EXPECT_TRUE(sameText(transcript(std::vector{newGame, T(96, 2, 7, 3, 5), R} +
+                                    std::vector(thug1Then.begin() + 1, thug1Then.end())),
+                         r.out));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
 }
@@ -283,12 +284,12 @@ TEST_P(LostInputs, EndWithStatus1)
         // The connection breaks off while the game waits for the next choice.
         game.send(c.typed);
         const std::string shown = transcript(c.screen, Ending::NoNumber);
-        ASSERT_EQ(game.waitOutput(shown.size()), shown);
+        ASSERT_TRUE(sameText(shown, game.waitOutput(shown.size())));
         game.resetInput();
     }
     const Result r = game.wait(20s);
     ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.out, transcript(c.screen, Ending::NoNumber));
+    EXPECT_TRUE(sameText(transcript(c.screen, Ending::NoNumber), r.out));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, lines(c.err));
 }

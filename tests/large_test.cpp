@@ -64,8 +64,7 @@ TEST_P(Floods, SameGameAsEver)
     game.send(c.last);
     const Result r = game.finish(300s);
     ASSERT_FALSE(r.timedOut);
-    EXPECT_TRUE(r.out == transcript(c.screen, c.ending))
-        << "the transcript differs; it is " << r.out.size() << " bytes long";
+    EXPECT_TRUE(sameText(transcript(c.screen, c.ending), r.out));
     EXPECT_EQ(r.exitCode, c.ending == Ending::Death ? 0 : 1);
     EXPECT_EQ(r.err, c.ending == Ending::Death ? "" : lines(noThugLine));
 }

@@ -4,7 +4,7 @@
 # loong64...: here, a table without this machine's row), and under another
 # personality than the compiler's (setarch linux32 with an x86_64
 # compiler, as a 32-bit chroot's tools may run).  Either way it builds, its
-# install and packages pass install_and_packages' checks, and they are for
+# install and packages pass packaging.install' checks, and they are for
 # the machine the game is for.
 #   other-machines.sh SOURCE CXX
 # shellcheck source=lib.sh
@@ -22,7 +22,7 @@ built() { # FOLDER [CMAKE ARGS...]: the game and its packages' files, without te
 # A machine outside the table.
 this=$(cmake "-DCOLUMNS=name;processor" -P "$source/cmake/machines.cmake" |
   awk -F '\t' -v m="$(uname -m)" '$2 == m { print $1 }')
-[ -n "$this" ] || skip "this machine ($(uname -m)) is outside the table already: install_and_packages is this test"
+[ -n "$this" ] || skip "this machine ($(uname -m)) is outside the table already: packaging.install is this test"
 grep -v "^${this}[[:space:]]" "$source/cmake/machines.txt" >"$tmp/machines.txt"
 built "$tmp/outside" "-DOPRYCHY_MACHINES_FILE=$tmp/machines.txt"
 sh "$here/package.sh" "$tmp/outside" || fail "the packages of a machine outside the table fail their checks"

@@ -36,6 +36,6 @@ else
 fi
 
 # Every test of that build, but this one (which would start it again).
-(cd "$build" && ctest -j2 -E '^packager_build$' --output-on-failure) >"$tmp/ctest.log" 2>&1 ||
+(cd "$build" && ctest -j2 -E '^packaging.debhelper_build$' --output-on-failure) >"$tmp/ctest.log" 2>&1 ||
   fail "the tests fail in $odd: $(grep -A 20 -m 3 'Failed\|\*\*\*' "$tmp/ctest.log" | head -n 40)"
 echo "ok: built as debhelper builds it in '$odd', blhc clean, $(grep -E '^[0-9]+% tests passed' "$tmp/ctest.log")"

@@ -10,7 +10,7 @@
 # with -DBUILD_TESTING=OFF, no game for another machine unless asked, the
 # distribution's flags standing (its fortify level too), the hardening its
 # compilers default to.  (The other checks of the packages are
-# install_and_packages', on the usual layout.)
+# packaging.install', on the usual layout.)
 #   packager-options.sh SOURCE CXX
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"

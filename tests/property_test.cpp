@@ -151,7 +151,7 @@ class Screen
         const std::size_t from = at_;
         while (at_ < text_.size() && at_ - from < 4 && text_[at_] >= '0' && text_[at_] <= '9')
             ++at_;
-        EXPECT_GT(at_, from) << "a number was expected at byte " << from;
+        EXPECT_GT(at_, from) << "a number was expected" << here();
         return at_ > from ? std::stoi(text_.substr(from, at_ - from)) : -1;
     }
     std::optional<Shown> turn()
@@ -160,15 +160,15 @@ class Screen
         if (!take("Twoje HP"))
             return std::nullopt;
         s.HP = number();
-        EXPECT_TRUE(take(", twoja bron"));
+        EXPECT_TRUE(take(", twoja bron")) << here();
         s.B = number();
-        EXPECT_TRUE(take("\nJest 3 oprychow. Pierwszy zadaje "));
+        EXPECT_TRUE(take("\nJest 3 oprychow. Pierwszy zadaje ")) << here();
         s.N[0] = number();
-        EXPECT_TRUE(take(" obrazen drugi "));
+        EXPECT_TRUE(take(" obrazen drugi ")) << here();
         s.N[1] = number();
-        EXPECT_TRUE(take(",a trzeci "));
+        EXPECT_TRUE(take(",a trzeci ")) << here();
         s.N[2] = number();
-        EXPECT_TRUE(take("\n" + rulesAndPrompt));
+        EXPECT_TRUE(take("\n" + rulesAndPrompt)) << here();
         return s;
     }
     int rebukes()
@@ -180,6 +180,23 @@ class Screen
     }
     bool atEnd() const { return at_ == text_.size(); }
     std::size_t at() const { return at_; }
+    // What the game wrote where the reading has come to: the line before,
+    // and what follows, a line feed shown as $.
+    std::string here() const
+    {
+        std::size_t from = at_;
+        for (int back = 0; back < 2 && from > 0; ++back) {
+            const auto p = text_.rfind('\n', from - 1);
+            from = p == std::string::npos ? 0 : p;
+        }
+        if (from > 0)
+            ++from;
+        std::string shown = text_.substr(from, at_ - from) + " <here> " + text_.substr(at_, 160);
+        for (char &c : shown)
+            if (c == '\n')
+                c = '$';
+        return "; the game wrote, at byte " + std::to_string(at_) + ": " + shown;
+    }
 
   private:
     std::string text_;
@@ -216,9 +233,9 @@ void checkGame(const std::string &input)
     EXPECT_EQ(now->N, (std::array{2, 3, 5}));
     for (int fight = 1;; ++fight) {
         const Answer a = player.answer();
-        ASSERT_EQ(screen.rebukes(), a.rebukes) << "rebukes before fight " << fight;
+        ASSERT_EQ(screen.rebukes(), a.rebukes) << "rebukes before fight " << fight << screen.here();
         if (!a.thug) {
-            EXPECT_TRUE(screen.atEnd()) << "the game went on with no thug chosen, at byte " << screen.at();
+            EXPECT_TRUE(screen.atEnd()) << "the game went on with no thug chosen" << screen.here();
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_EQ(r.err, lines(noThugLine));
             return;
@@ -232,24 +249,24 @@ void checkGame(const std::string &input)
         const int damage = D * (1 + (D - 1) / now->B);
         if (damage > now->HP) {
             EXPECT_TRUE(screen.take(gameOverText))
-                << "fight " << fight << " with thug " << k + 1 << " should kill, at byte " << screen.at();
-            EXPECT_TRUE(screen.atEnd()) << "the game wrote on after its end";
+                << "fight " << fight << " with thug " << k + 1 << " should kill" << screen.here();
+            EXPECT_TRUE(screen.atEnd()) << "the game wrote on after its end" << screen.here();
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(r.err, "");
             return;
         }
         const bool medkit = D % 6 == 0;
-        EXPECT_EQ(screen.take(medkitLine), medkit) << "medkit after fight " << fight;
+        EXPECT_EQ(screen.take(medkitLine), medkit) << "medkit after fight " << fight << screen.here();
         const auto after = screen.turn();
         ASSERT_TRUE(after) << "fight " << fight << " with thug " << k + 1
-                           << " is survived, but no turn follows";
-        EXPECT_EQ(after->HP, medkit ? 100 : now->HP - damage) << "HP after fight " << fight;
-        EXPECT_EQ(after->B, D) << "the weapon is not the beaten thug's";
+                           << " is survived, but no turn follows" << screen.here();
+        EXPECT_EQ(after->HP, medkit ? 100 : now->HP - damage) << "HP after fight " << fight << screen.here();
+        EXPECT_EQ(after->B, D) << "the weapon is not the beaten thug's" << screen.here();
         for (int j = 0; j < 3; ++j) {
             // His friend comes in, stronger by the thug before him in the
             // round 3, 1, 2; the others stay.
             EXPECT_EQ(after->N[j], j == k ? D + now->N[(k + 2) % 3] : now->N[j])
-                << "thug " << j + 1 << " after fight " << fight << " with thug " << k + 1;
+                << "thug " << j + 1 << " after fight " << fight << " with thug " << k + 1 << screen.here();
         }
         now = after;
     }

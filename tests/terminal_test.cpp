@@ -128,25 +128,25 @@ TEST_F(PseudoTerminal, PlayerTypesThenPressesCtrlD)
 {
     // Before anything is typed, the first screen is there.
     std::string expected = onTerminal(titleLine + turn(100, 1, 2, 3, 5));
-    EXPECT_EQ(screen(expected.size()), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size())));
 
     type("1\n");
     expected += onTerminal("1\n" + turn(96, 2, 7, 3, 5));
-    EXPECT_EQ(screen(expected.size()), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size())));
 
     type("9\n");
     expected += onTerminal("9\n" + rebukeLine);
-    EXPECT_EQ(screen(expected.size()), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size())));
 
     type("3\n");
     expected += onTerminal("3\n" + turn(81, 5, 7, 3, 8));
-    EXPECT_EQ(screen(expected.size()), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size())));
 
     // Ctrl-D at the prompt ends the input: thug 3 fights on until the end.
     type("\x04");
     expected +=
         onTerminal(turn(65, 8, 7, 3, 11) + turn(43, 11, 7, 3, 14) + turn(15, 14, 7, 3, 17) + gameOverText);
-    EXPECT_EQ(screen(expected.size() + 1), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size() + 1)));
     EXPECT_EQ(exitStatus(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
     const auto &[keys, status] = GetParam();
     const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
     std::string expected = onTerminal(firstScreen);
-    EXPECT_EQ(screen(expected.size()), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size())));
 
     type(keys);
     if (status == 0) // thug 1 to the end, after Ctrl-D ended the input
@@ -184,7 +184,7 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
     else // no thug was ever named
         expected += onTerminal("x\n" + noThugLine);
     expected += closeWithEnter;
-    EXPECT_EQ(screen(expected.size()), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size())));
 
     // The end stays on the screen until the player presses Enter, even when
     // the game's input has ended; then the window closes with the game's status.
@@ -192,7 +192,7 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
     EXPECT_TRUE(running()) << "the window closed without waiting for Enter";
     type("\n");
     expected += "\r\n";
-    EXPECT_EQ(screen(expected.size() + 1), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size() + 1)));
     EXPECT_EQ(exitStatus(), status);
 }
 
@@ -230,12 +230,12 @@ class Launcher : public LauncherWindow
     {
         const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
         std::string expected = onTerminal(firstScreen);
-        EXPECT_EQ(screen(expected.size()), expected);
+        EXPECT_TRUE(sameText(expected, screen(expected.size())));
         type("1\n\x04");
         expected +=
             onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size())) +
             closeWithEnter;
-        EXPECT_EQ(screen(expected.size()), expected);
+        EXPECT_TRUE(sameText(expected, screen(expected.size())));
         // An Enter the moment the words stand is the one they ask for.
         type("\n");
         EXPECT_EQ(exitStatus(), 0);
@@ -287,7 +287,7 @@ TEST_F(Launcher, TypedAheadIsNotTheClosingEnter)
 {
     const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
     std::string expected = onTerminal(firstScreen);
-    EXPECT_EQ(screen(expected.size()), expected);
+    EXPECT_TRUE(sameText(expected, screen(expected.size())));
     type("1\n\x04\n\n");
     expected += onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size()));
     const auto &shown = screenUntil(closeWithEnter);
@@ -303,7 +303,7 @@ TEST_F(Launcher, TypedAheadIsNotTheClosingEnter)
 TEST_F(Launcher, CtrlCEndsTheGameNotTheWindow)
 {
     const std::string firstScreen = onTerminal(titleLine + turn(100, 1, 2, 3, 5));
-    EXPECT_EQ(screen(firstScreen.size()), firstScreen);
+    EXPECT_TRUE(sameText(firstScreen, screen(firstScreen.size())));
     type("\x03");
     const auto &shown = screenUntil(closeWithEnter);
     EXPECT_NE(shown.find(closeWithEnter), std::string::npos) << shown;

@@ -5,11 +5,60 @@
 
 #include "game.hpp"
 
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace oprychy
 {
+
+// Where the game did not write what was wanted: the first line that differs,
+// numbered, with the two lines before it, on both sides; never two whole
+// transcripts.  (A line is shown to its line feed, which is the \n at its
+// end; one that runs on without one is said to.)
+inline testing::AssertionResult sameText(const std::string &wanted, const std::string &got)
+{
+    if (wanted == got)
+        return testing::AssertionSuccess();
+    const auto at = std::size_t(std::mismatch(wanted.begin(), wanted.end(), got.begin(), got.end()).first -
+                                wanted.begin());
+    const auto line = 1 + std::size_t(std::count(wanted.begin(), wanted.begin() + long(at), '\n'));
+    // Back to the start of that line, and of the two before it: the two
+    // sides are the same up to there.
+    auto lineStart = [&](std::size_t from) {
+        const auto p = from == 0 ? std::string::npos : wanted.rfind('\n', from - 1);
+        return p == std::string::npos ? 0 : p + 1;
+    };
+    auto start = lineStart(at);
+    auto first = line;
+    for (int back = 0; back < 2 && start > 0; ++back, --first)
+        start = lineStart(start - 1);
+    auto show = [&](const std::string &text) {
+        std::string shown;
+        auto begin = start;
+        auto n = first;
+        for (; n <= line + 1 && begin < text.size(); ++n) {
+            auto end = text.find('\n', begin);
+            const bool whole = end != std::string::npos;
+            end = whole ? end + 1 : text.size();
+            std::string piece = text.substr(begin, std::min<std::size_t>(end - begin, 240));
+            if (whole)
+                piece.back() = '$';
+            shown += "  " + std::to_string(n) + (n == line ? " > " : " : ") + piece + "\n";
+            begin = end;
+        }
+        if (n <= line + 1)
+            shown += "  " + std::to_string(n) + (n == line ? " > " : " : ") + "(the end of the text)\n";
+        return shown;
+    };
+    return testing::AssertionFailure()
+           << "the text differs at line " << line << ", byte " << at << " (" << wanted.size()
+           << " bytes wanted, " << got.size() << " written; $ is a line feed)\n"
+           << "wanted:\n"
+           << show(wanted) << "written:\n"
+           << show(got);
+}
 
 // The game's texts, as the player reads them.
 inline const std::string titleLine = "Uciekaj przed oprychami! Ekran przesuwa sie w dol\\/\n";
