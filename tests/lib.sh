@@ -30,6 +30,15 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+# A tool that the test needs is not here: skipped as above, but where CI
+# runs it (CI=true), which installs every such tool, a failure.
+missing() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAILED: $* (CI installs it: .ci/run)"
+    exit 1
+  fi
+  skip "$@"
+}
 # A game's build id, and where its symbols are kept under it (the .ddeb's
 # and the RPM's debuginfo alike): build_id GAME, symbols_of ID
 build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }

@@ -8,7 +8,7 @@
 #   manpage.sh PAGE en|pl
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-command -v man >/dev/null 2>&1 || skip "man is not installed"
+command -v man >/dev/null 2>&1 || missing "man is not installed"
 page=$1 language=$2
 export MANWIDTH=80
 for locale in C.UTF-8 C; do

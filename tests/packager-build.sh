@@ -8,7 +8,7 @@
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 source=$(cd "$1" && pwd)
-command -v dpkg-buildflags >/dev/null || skip "no dpkg-buildflags here (Debian: dpkg-dev)"
+command -v dpkg-buildflags >/dev/null || missing "no dpkg-buildflags here (Debian: dpkg-dev)"
 
 # The sources as a tarball has them: no build folders, no git, no npm's.
 odd="$tmp/źródła gry/oprychy 1.0"

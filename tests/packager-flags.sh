@@ -31,7 +31,7 @@ configure() { # CXXFLAGS LDFLAGS
   CXXFLAGS=$1 LDFLAGS=$2 cmake -S "$source" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=ON \
     >"$tmp/configure-$n.log" 2>&1 || fail "cmake with CXXFLAGS='$1' LDFLAGS='$2' failed: $(tail -n 5 "$tmp/configure-$n.log")"
-  [ -f "$build/tests/CMakeFiles/game_tests.dir/link.txt" ] || skip "no test programs in this build (GoogleTest?)"
+  [ -f "$build/tests/CMakeFiles/game_tests.dir/link.txt" ] || missing "no test programs in this build (GoogleTest: libgtest-dev)"
 }
 failures=0
 check() { # WHAT LINE PATTERN WANTED

@@ -23,8 +23,9 @@ try {
   // said below
 }
 if (!executablePath || !playwright) {
-  console.log(`skipped: ${executablePath ? 'no playwright-core here (npm ci)' : 'no Chromium here (apt-get install chromium)'}`);
-  process.exit(77);
+  // (CI installs both: there a missing one is a failure.)
+  console.log(`${process.env.CI === 'true' ? 'FAILED' : 'skipped'}: ${executablePath ? 'no playwright-core here (npm ci)' : 'no Chromium here (apt-get install chromium)'}`);
+  process.exit(process.env.CI === 'true' ? 1 : 77);
 }
 if (!site || !existsSync(join(site, 'index.html'))) {
   console.error(`no site in ${site}`);

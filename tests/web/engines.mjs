@@ -20,9 +20,10 @@ import {
 } from './harness.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
+// (CI installs every engine and driver: there a missing one is a failure.)
 const skip = (why) => {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
+  console.log(`${process.env.CI === 'true' ? 'FAILED' : 'skipped'}: ${why}`);
+  process.exit(process.env.CI === 'true' ? 1 : 77);
 };
 
 // --- Deadlines.  Every call into a browser or its driver has one: a call

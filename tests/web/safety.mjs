@@ -25,8 +25,9 @@ try {
   chromium = null;
 }
 if (!executablePath || !chromium) {
-  console.log(`skipped: ${executablePath ? 'no playwright-core here (npm ci)' : 'no Chromium here (apt-get install chromium)'}`);
-  process.exit(77);
+  // (CI installs both: there a missing one is a failure.)
+  console.log(`${process.env.CI === 'true' ? 'FAILED' : 'skipped'}: ${executablePath ? 'no playwright-core here (npm ci)' : 'no Chromium here (apt-get install chromium)'}`);
+  process.exit(process.env.CI === 'true' ? 1 : 77);
 }
 
 // The site's files by what they are, as the build named them.
