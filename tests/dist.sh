@@ -23,6 +23,10 @@ bad() {
 }
 # shellcheck source=lib.sh
 . "$root/tests/lib.sh"
+# (The release scripts' own reading of the version.)
+NAME=tests/dist.sh USAGE="bash tests/dist.sh"
+# shellcheck source=../dist/lib.sh
+. "$root/dist/lib.sh"
 # What is mounted anywhere below a folder, as the kernel lists it.
 mounted_below() {
   local target
@@ -194,7 +198,7 @@ fi
 # of the games lists its entries in the order of their names, not in the
 # order that the file system happened to give.  (The source tarball comes
 # from git archive, in the order of the commit's tree.)
-version=$(sed -n 's/^project(oprychy VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(version_of "$root")
 release=$root/build-dist/$version
 if [ ! -f "$release/SHA256SUMS" ] || [ -z "$made" ]; then
   bad "two builds compared: no release in $release from an earlier dist/make, or no second build"
