@@ -6,13 +6,9 @@ export default [
   { ignores: ['build*/**', 'node_modules/**'] },
   js.configs.recommended,
   {
-    // The page: modules and one classic script in a browser.
+    // The page: modules in a browser.
     files: ['web/*.js'],
     languageOptions: { globals: { ...globals.browser } },
-  },
-  {
-    files: ['web/guard.js'],
-    languageOptions: { sourceType: 'script' },
   },
   {
     files: ['web/sw.js'],

@@ -123,8 +123,13 @@ for (const compress of [false, true]) {
     fetched: await serve(fetched, { validators: false, compress }),
   };
   const seen = { page: [], bare: [], fetched: [] };
-  for (let round = 0; round < rounds; ++round)
+  // (What it is doing, as it goes: a round takes some seconds.)
+  const host = compress ? 'a compressing host' : 'a plain host';
+  for (let round = 0; round < rounds; ++round) {
     for (const name of Object.keys(servers)) seen[name].push(await firstVisit(servers[name], { answers: name !== 'bare' }));
+    console.error(`bench/web.mjs: ${host}, round ${round + 1} of ${rounds}: first answer ` +
+      `${Math.round(seen.page.at(-1).answer)} ms, its floor ${Math.round(seen.fetched.at(-1).answer)} ms`);
+  }
   for (const one of Object.values(servers)) await one.close();
   const middle = [...seen.page].sort((a, b) => a.answer - b.answer)[Math.floor(seen.page.length / 2)];
   hosts[compress ? 'compressing' : 'plain'] = {
