@@ -44,7 +44,7 @@ endif()
 
 # In English, as Debian and Fedora ask of a package's description (the
 # software centre has the Polish too: the metainfo).
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "run from the thugs: a text game in Polish for the console")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Run from the thugs: a text game in Polish for the console")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Three thugs stand before you, and each turn you choose one to fight to\n"
        "the death. Beat him and his weapon is yours, maybe a medkit too, but his\n"
