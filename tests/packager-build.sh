@@ -35,7 +35,9 @@ else
   echo "no blhc here: the build log is not read by it"
 fi
 
-# Every test of that build, but this one (which would start it again).
-(cd "$build" && ctest -j2 -E '^packaging.debhelper_build$' --output-on-failure) >"$tmp/ctest.log" 2>&1 ||
+# Every test of that build, but this one (which would start it again) and
+# the machines' (two more builds of their own, whose folders have nothing
+# to do with this one's name).
+(cd "$build" && ctest -j4 -E '^packaging\.(debhelper_build|other_machines)$' --output-on-failure) >"$tmp/ctest.log" 2>&1 ||
   fail "the tests fail in $odd: $(grep -A 20 -m 3 'Failed\|\*\*\*' "$tmp/ctest.log" | head -n 40)"
 echo "ok: built as debhelper builds it in '$odd', blhc clean, $(grep -E '^[0-9]+% tests passed' "$tmp/ctest.log")"
