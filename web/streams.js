@@ -4,24 +4,8 @@
 // has at once (at most `room` bytes, none at the end of the input); when
 // that is null, the read waits, without blocking the page (Asyncify), for
 // Module.input(room), a promise of the same.  Nothing else is read or
-// written.  The game tells no time and reads no environment: what the C++
-// library's time facets would ask of the page (strftime, some 4 KB of
-// script to download) is an empty answer, and the environment is empty.
+// written.
 mergeInto(LibraryManager.library, {
-  strftime__deps: [],
-  strftime: function () {
-    return 0; // "it did not fit": no time is written
-  },
-
-  environ_sizes_get: function (count, size) {
-    HEAPU32[count >> 2] = 0;
-    HEAPU32[size >> 2] = 0;
-    return 0;
-  },
-  environ_get: function () {
-    return 0;
-  },
-
   fd_write: function (fd, iov, iovcnt, pnum) {
     var written = 0;
     for (var i = 0; i < iovcnt; i++) {
