@@ -2,13 +2,18 @@
 // player, in headless Chromium, each figure beside its bar:
 //   - on a first visit over slow 4G (1.6 Mbit/s down, 750 kbit/s up, 150 ms
 //     round trip) with the phone's CPU four times slower: the first screen
-//     (the first frame with the game's first turn) and the first answer (a tap on 1 made the
-//     moment key 1 can act, answered by the second turn), each against its
-//     floor measured in the same run, interleaved: a page as big as
-//     index.html with no script, and one whose one script fetches the game;
-//     from a host that compresses nothing, and one that compresses text;
-//     medians of OPRYCHY_BENCH_ROUNDS rounds (9 unless told);
-//   - the bytes of that first visit, and of the game file itself;
+//     (the first frame with the game's first turn) and the first answer (a
+//     tap on 1 made the moment key 1 can act, answered by the second turn),
+//     each against its floor measured in the same run, interleaved: a page
+//     of index.html's size showing the first screen's words as plain text,
+//     with no script; and one that fetches, as one file, as many bytes as
+//     the page fetched before its first answer; from a host that compresses
+//     nothing, and one that compresses text; medians of
+//     OPRYCHY_BENCH_ROUNDS rounds (9 unless told);
+//   - the bytes before that first answer, from either host, and the game
+//     file itself;
+//   - the longest task with the phone's CPU six times slower, from the
+//     first wait for the player through a whole game and a new one;
 //   - a pasted megabyte of "4 " (wrong numbers): the time until its prompt
 //     is back, and the longest task of the page while it plays;
 //   - the page's JavaScript heap after three such floods in three games.
@@ -16,7 +21,8 @@
 // web, then node bench/web.mjs build-web/site); needs chromium and
 // playwright-core (npm ci).  The figures go to standard output as a table;
 // exits 1 if a figure misses its bar.
-import { copyFileSync, existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -88,27 +94,37 @@ async function firstVisit(server, { answers = true } = {}) {
     waterfall: performance.getEntriesByType('resource').map((entry) => ({
       name: entry.name.split('/').pop() || './', start: entry.startTime, end: entry.responseEnd,
     })),
+    // The bytes as they came over the link (gzipped, from a host that
+    // compresses): of the page itself, and of the files that were all
+    // here before the answer.
+    document: performance.getEntriesByType('navigation')[0].encodedBodySize,
+    files: performance.getEntriesByType('resource')
+      .filter((entry) => entry.responseEnd <= (window.answeredAt ?? window.fetchedAt))
+      .reduce((sum, entry) => sum + entry.encodedBodySize, 0),
   }));
   const bytes = server.sent.bytes;
   await context.close();
   return { ...times, bytes };
 }
 
-// The floors: a page of index.html's size showing as much text, with no
-// script (for the first screen), and the same with one script that fetches
-// the game and nothing else (for the first answer): no page with this game
-// can be quicker.
+// The floors: no page with this game can be quicker.  Each is as big as
+// index.html and as compressible (the rest of it is index.html's own text,
+// in a comment): one shows the first screen's words as plain text, with no
+// script (for the first screen); the other has one script that fetches as
+// many bytes as the page took before its first answer, in one file of
+// bytes that no host compresses (for the first answer).
+const index = readFileSync(join(site, 'index.html'), 'utf8');
+const shown = index.match(/<pre[^>]*>([^]*?)<\/pre>/)?.[0] ?? `<pre>${'Twoje HP100 '.repeat(40)}</pre>`;
+const sized = (head) => `${head}${shown}<!--${index.replaceAll('--', '- ').slice(0, Math.max(0, index.length - head.length - shown.length - 7))}-->`;
 const bare = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
-const fetched = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
-copyFileSync(wasm, join(fetched, 'game'));
-const shown = `<pre>${'Twoje HP100 '.repeat(60)}</pre>`;
-const sized = (head) => {
-  const pad = Math.max(0, statSync(join(site, 'index.html')).size - head.length - shown.length - 7);
-  return `${head}${shown}<!--${'.'.repeat(pad)}-->`;
-};
 writeFileSync(join(bare, 'index.html'), sized('<!doctype html><meta charset="utf-8">'));
-writeFileSync(join(fetched, 'index.html'), sized(`<!doctype html><meta charset="utf-8"><script>fetch('game')
+const fetched = (bytes) => {
+  const folder = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
+  writeFileSync(join(folder, 'bytes'), randomBytes(bytes));
+  writeFileSync(join(folder, 'index.html'), sized(`<!doctype html><meta charset="utf-8"><script>fetch('bytes')
 .then((r) => r.arrayBuffer()).then(() => (window.fetchedAt = performance.now()))</script>`));
+  return folder;
+};
 
 // Interleaved rounds, the page and its floors one after another, from a
 // host that compresses nothing and from one that compresses text: the
@@ -117,10 +133,14 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const rounds = Number(process.env.OPRYCHY_BENCH_ROUNDS ?? 9);
 const hosts = {};
 for (const compress of [false, true]) {
+  const page = await serve(site, { validators: false, compress });
+  // (How many bytes the page's files take before its first answer from
+  // this host, for its floor: a first visit tells.)
+  const floor = fetched((await firstVisit(page)).files);
   const servers = {
-    page: await serve(site, { validators: false, compress }),
+    page,
     bare: await serve(bare, { validators: false, compress }),
-    fetched: await serve(fetched, { validators: false, compress }),
+    fetched: await serve(floor, { validators: false, compress }),
   };
   const seen = { page: [], bare: [], fetched: [] };
   // (What it is doing, as it goes: a round takes some seconds.)
@@ -131,6 +151,7 @@ for (const compress of [false, true]) {
       `${Math.round(seen.page.at(-1).answer)} ms, its floor ${Math.round(seen.fetched.at(-1).answer)} ms`);
   }
   for (const one of Object.values(servers)) await one.close();
+  rmSync(floor, { recursive: true });
   const middle = [...seen.page].sort((a, b) => a.answer - b.answer)[Math.floor(seen.page.length / 2)];
   hosts[compress ? 'compressing' : 'plain'] = {
     waterfall: middle,
@@ -139,11 +160,46 @@ for (const compress of [false, true]) {
     bareScreen: median(seen.bare.map((visit) => visit.screen)),
     fetched: median(seen.fetched.map((visit) => visit.answer)),
     bytes: median(seen.page.map((visit) => visit.bytes)),
+    before: median(seen.page.map((visit) => visit.document + visit.files)),
   };
 }
 rmSync(bare, { recursive: true });
-rmSync(fetched, { recursive: true });
 const { plain, compressing } = hosts;
+
+// A whole game and a new one with the phone's CPU six times slower: the
+// longest task from the first wait for the player on, the fatal tap and
+// "Nowa gra" with it.
+async function longestTaskOfAGame() {
+  const context = await browser.newContext({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await page.goto(home);
+  await waiting(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+  await page.evaluate(() => {
+    window.longestTask = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+  // Thug 1 every turn, until he is the death of the player.
+  while ((await page.evaluate(() => document.body.dataset.state)) !== 'over') {
+    await page.locator('#keys [data-line="1"]').tap();
+    await page.waitForFunction(() => ['waiting', 'over'].includes(document.body.dataset.state), null, { timeout: 60000, polling: 20 });
+  }
+  // ("Nowa gra" takes no tap in the moment after the end: a double tap's
+  // second half would start a game unasked.  Tapped until it takes one.)
+  for (let taken = false; !taken;) {
+    await page.locator('#new-game').tap({ timeout: 60000 });
+    taken = await waiting(page, 1000).then(() => true, () => false);
+  }
+  // (A task is told once it is over: the frame after.)
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 100))));
+  const longest = await page.evaluate(() => window.longestTask);
+  await context.close();
+  return longest;
+}
+const slowGame = await longestTaskOfAGame();
 
 // Floods, at this machine's own speed.
 const context = await browser.newContext({ viewport: { width: 360, height: 740 } });
@@ -188,23 +244,26 @@ const ms = (value) => `${Math.round(value)} ms`;
 const ratio = (a, b) => a / b;
 const rows = [
   ['first screen, slow 4G, CPU 4x', ms(plain.screen), '', true],
-  ['floor: a page as big, no script', ms(plain.bareScreen), '', true],
-  ['  first screen / floor', ratio(plain.screen, plain.bareScreen).toFixed(2), '<= 1.25', ratio(plain.screen, plain.bareScreen) <= 1.25],
+  ['floor: a page as big, its words, no script', ms(plain.bareScreen), '', true],
+  ['  first screen / floor', ratio(plain.screen, plain.bareScreen).toFixed(2), '<= 1.15', ratio(plain.screen, plain.bareScreen) <= 1.15],
   ['first answer (a tap on 1 at once)', ms(plain.answer), '', true],
-  ['floor: a page that only fetches the game', ms(plain.fetched), '', true],
-  ['  first answer / floor', ratio(plain.answer, plain.fetched).toFixed(2), '<= 1.45', ratio(plain.answer, plain.fetched) <= 1.45],
+  ['floor: a page that fetches as many bytes', ms(plain.fetched), '', true],
+  ['  first answer / floor', ratio(plain.answer, plain.fetched).toFixed(2), '<= 1.15', ratio(plain.answer, plain.fetched) <= 1.15],
   ['first answer, a host that compresses', ms(compressing.answer), '', true],
   ['floor there', ms(compressing.fetched), '', true],
-  ['  first answer / floor', ratio(compressing.answer, compressing.fetched).toFixed(2), '<= 1.3',
-    ratio(compressing.answer, compressing.fetched) <= 1.3],
-  ['bytes of that first visit', `${plain.bytes}`, '', true],
-  [`the game (${wasm.split('/').pop()})`, `${statSync(wasm).size}`, '', true],
+  ['  first answer / floor', ratio(compressing.answer, compressing.fetched).toFixed(2), '<= 1.15',
+    ratio(compressing.answer, compressing.fetched) <= 1.15],
+  ['bytes before the first answer', `${plain.before}`, '<= 40000', plain.before <= 40000],
+  ['  from a host that compresses', `${compressing.before}`, '<= 20000', compressing.before <= 20000],
+  ['bytes of the whole first visit', `${plain.bytes}`, '', true],
+  [`the game (${wasm.split('/').pop()})`, `${statSync(wasm).size}`, '<= 5000', statSync(wasm).size <= 5000],
+  ['longest task of a game and a new, CPU 6x', ms(slowGame), '<= 50 ms', slowGame <= 50],
   ['a pasted megabyte of "4 ": prompt back', `${floodMs} ms`, '<= 4000 ms', floodMs <= 4000],
   ['longest task while floods play', `${Math.round(longest)} ms`, '<= 250 ms', longest <= 250],
   ['JS heap after three floods', `${(usedSize / 1048576).toFixed(1)} MB`, '< 64 MB', usedSize < 64 * 1048576],
 ];
-console.log('figure'.padEnd(42) + 'page'.padEnd(14) + 'bar'.padEnd(14) + 'verdict');
-for (const [what, got, bar, good] of rows) console.log(what.padEnd(42) + got.padEnd(14) + bar.padEnd(14) + (good ? 'ok' : 'MISSED'));
+console.log('figure'.padEnd(46) + 'page'.padEnd(14) + 'bar'.padEnd(14) + 'verdict');
+for (const [what, got, bar, good] of rows) console.log(what.padEnd(46) + got.padEnd(14) + bar.padEnd(14) + (good ? 'ok' : 'MISSED'));
 // The waterfall of the median first answer from the plain host.
 const visit = plain.waterfall;
 console.log(`\nthe median first answer, from a plain host (ms after the page was asked for):`);

@@ -33,46 +33,50 @@ export class AnalysisView {
     this.draw(analysis);
   }
 
+  // (Everything is put in first and then measured at once: one layout of
+  // the page, not one for each piece.)
   draw({ reachable, best, lost }) {
     const svg = this.chart;
-    const width = Math.max(svg.clientWidth, 100);
-    const height = Math.max(svg.clientHeight, 60);
     const fontPx = Math.max(12, 0.8 * parseFloat(getComputedStyle(svg).fontSize));
-    svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     svg.replaceChildren(svg.querySelector('title'));
     this.chartTitle.textContent = say.chartTitle(reachable, best);
     // The label of the best stands at the right end of its line, beyond the
-    // bars.
-    const label = svgElement('text', { class: 'best-label', 'text-anchor': 'end', 'font-size': fontPx });
+    // bars; a bar's number above it, where it stands clear of the one before
+    // (narrow bars and large text leave room for only some; the chart's
+    // title says them all), and never past the chart's edge.
+    const label = svgElement('text', { class: 'best-label', 'text-anchor': 'end', 'font-size': fontPx, 'aria-hidden': 'true' });
     label.textContent = say.chartBest(best);
-    label.setAttribute('aria-hidden', 'true');
-    svg.append(label);
+    const numbers = reachable.map((most) => {
+      const number = svgElement('text', { 'text-anchor': 'middle', 'font-size': fontPx, 'aria-hidden': 'true' });
+      number.textContent = most;
+      return number;
+    });
+    svg.append(label, ...numbers);
+    const width = Math.max(svg.clientWidth, 100);
+    const height = Math.max(svg.clientHeight, 60);
     const room = label.getComputedTextLength() + fontPx / 2;
+    const halves = numbers.map((number) => number.getComputedTextLength() / 2);
+
+    svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     const top = fontPx * 1.25; // room for a bar's number above it
     const y = (most) => height - (most / best) * (height - top);
     label.setAttribute('x', width);
     label.setAttribute('y', y(best) + fontPx * 0.35);
-    svg.append(svgElement('line', { x1: 0, x2: width - room, y1: y(best), y2: y(best), class: 'best' }));
     const step = (width - room) / Math.max(reachable.length, 14);
-    // A bar's number above it, where it stands clear of the one before
-    // (narrow bars and large text leave room for only some; the chart's
-    // title says them all), and never past the chart's edge.
+    const bars = reachable.map((most, i) => svgElement('rect', { x: i * step + 1, y: y(most), width: Math.max(step - 2, 1),
+      height: height - y(most), class: i === lost?.index ? 'bar lost' : 'bar' }));
+    svg.insertBefore(svgElement('line', { x1: 0, x2: width - room, y1: y(best), y2: y(best), class: 'best' }), label.nextSibling);
     let clear = 0;
-    reachable.forEach((most, i) => {
-      const bar = svgElement('rect', { x: i * step + 1, y: y(most), width: Math.max(step - 2, 1), height: height - y(most),
-        class: i === lost?.index ? 'bar lost' : 'bar' });
-      svg.append(bar);
-      const number = svgElement('text', { y: Math.max(y(most) - 3, fontPx), 'text-anchor': 'middle', 'font-size': fontPx,
-        'aria-hidden': 'true' });
-      number.textContent = most;
-      svg.append(number);
-      const half = number.getComputedTextLength() / 2;
+    numbers.forEach((number, i) => {
+      number.before(bars[i]);
+      const half = halves[i];
       const x = Math.max(i * step + step / 2, half);
       if (x - half < clear) {
         number.remove();
         return;
       }
       number.setAttribute('x', x);
+      number.setAttribute('y', Math.max(y(reachable[i]) - 3, fontPx));
       clear = x + half + fontPx / 3;
     });
   }

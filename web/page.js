@@ -146,7 +146,8 @@ function start() {
     resumeNotice.hidden = true;
     controls.over(say.over(code, me.wins, score.best));
     if (code === 0) fallen(me, guesses);
-    $('status-row').scrollIntoView({ block: 'nearest' });
+    // (With the transcript's last words, in the next frame.)
+    requestAnimationFrame(() => me.retired || $('status-row').scrollIntoView({ block: 'nearest' }));
   });
   me.addEventListener('failure', ({ detail: { error, what } }) => {
     console.error('oprychy:', what ?? error);
@@ -159,6 +160,9 @@ function start() {
 // the player's own, the run to share.  The fatal choice as the page best
 // knows it: the plain lines the game took, newest first, then the last
 // thug fought (the end of the input fights him on).
+// (In tasks of their own, after the end's words are drawn: a slow phone
+// answers a tap in between, and no task holds it long.)
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 async function fallen(me, guesses) {
   let end;
   try {
@@ -166,6 +170,7 @@ async function fallen(me, guesses) {
   } catch {
     return; // no table here: the end as it was
   }
+  await nextTask();
   if (me.retired) return;
   const { view, share } = end;
   const analysis = end.analyse(me.moves, [...guesses, ...me.moves.slice(-1)]);
@@ -173,6 +178,8 @@ async function fallen(me, guesses) {
   view.show(analysis);
   $('share').hidden = !score.own;
   if (score.own) share.offer({ wins: me.wins, best: analysis.best, moves: analysis.run });
+  await nextTask();
+  if (me.retired) return;
   transcript.reveal();
   $('status-row').scrollIntoView({ block: 'nearest' });
 }

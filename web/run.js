@@ -47,6 +47,7 @@ export class Run extends EventTarget {
     this.batch = [];
     this.batchBytes = 0;
     this.frame = 0;
+    this.delivering = 0; // a delivery waits for its task
     this.sliceStart = 0;
     this.decoder = new TextDecoder();
     this.errors = new TextDecoder();
@@ -66,6 +67,7 @@ export class Run extends EventTarget {
     this.retired = true;
     this.waiting = null;
     cancelAnimationFrame(this.frame);
+    clearTimeout(this.delivering);
   }
 
   // A digest of standard output, for whoever checks it against the console
@@ -240,7 +242,7 @@ export class Run extends EventTarget {
     typed.set(bytes, this.typed.length);
     this.typed = typed;
     this.sentLines.push({ text, bytes: bytes.length, handed: 0 });
-    this.deliver();
+    this.deliverSoon();
     return true;
   }
 
@@ -248,7 +250,19 @@ export class Run extends EventTarget {
   endInput() {
     if (this.ended || this.over) return false;
     this.ended = true;
-    this.deliver();
+    this.deliverSoon();
     return true;
+  }
+
+  // The game plays what it was sent in a task of its own, not in that of
+  // the tap or the key that sent it: on a slow phone the page answers the
+  // tap first, and neither task holds it long.
+  deliverSoon() {
+    // (The game has its input now: it waits no more.)
+    if (this.waiting && !this.delivering) this.tell('running');
+    this.delivering ||= setTimeout(() => {
+      this.delivering = 0;
+      this.deliver();
+    });
   }
 }

@@ -47,7 +47,16 @@ export class Transcript {
     run.addEventListener('output', ({ detail: { fd, text, from, turns } }) =>
       (fd === 1 ? this.show(text, from, turns) : this.error(text)));
     run.addEventListener('sent', ({ detail: { text } }) => this.echo(text));
-    for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, () => this.reveal());
+    for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, () => this.revealSoon());
+  }
+
+  // The same, in the next frame, once the views have written what they
+  // write: one layout of the page for them all.
+  revealSoon() {
+    this.revealing ||= requestAnimationFrame(() => {
+      this.revealing = 0;
+      this.reveal();
+    });
   }
 
   // Whether the page has the first screen before the game writes it.
