@@ -1,5 +1,5 @@
-// Plays every game there is with the built game itself (oprychy.js and
-// oprychy.wasm, as the page runs them, here under Node), and writes what the
+// Plays every game there is with the built game itself (oprychy.wasm and
+// its glue, glue.js, as the page runs them, here under Node), and writes what the
 // page needs to tell a fallen player how far his run could have gone: for
 // every position of the game, the most fights that can still be won from it.
 //   node analyse.mjs SITE > SITE/analysis.txt
@@ -16,11 +16,10 @@
 // first letter is the start of the game.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { turnMark as mark } from './game.js';
+import loadGame from './glue.js';
 
 const site = process.argv[2];
-const { default: loadGame } = await import(pathToFileURL(join(site, 'oprychy.js')));
 const module = new WebAssembly.Module(readFileSync(join(site, 'oprychy.wasm')));
 const encoder = new TextEncoder();
 const turnMark = encoder.encode(mark);

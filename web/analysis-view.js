@@ -4,7 +4,7 @@
 // whole game as a dashed line with its label.  The chart is drawn in the
 // page's own pixels, so that its numbers are as large as the text around
 // them, at least 12 px, on any screen.
-import { say } from './words.js';
+import { sayFallen as say } from './words.js';
 
 const ns = 'http://www.w3.org/2000/svg';
 const svgElement = (name, attributes) => {

@@ -6,4 +6,5 @@
 // the second turn.
 export { analyse, hints, positions } from './analysis.js';
 export { AnalysisView } from './analysis-view.js';
+export { Hints } from './hints.js';
 export { Share } from './share.js';

@@ -1,15 +1,14 @@
-// The game's first screen, as the built game itself writes it (oprychy.js
-// and oprychy.wasm, as the page runs them, here under Node): everything on
+// The game's first screen, as the built game itself writes it (oprychy.wasm
+// and its glue, glue.js, as the page runs them, here under Node): everything on
 // standard output up to its first read of standard input.  It never varies,
 // so the page is built with it, and a player reads it before the game is
 // even here.
 //   node first.mjs STAGE > STAGE/first.txt
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import loadGame from './glue.js';
 
 const stage = process.argv[2];
-const { default: loadGame } = await import(pathToFileURL(join(stage, 'oprychy.js')));
 const module = new WebAssembly.Module(readFileSync(join(stage, 'oprychy.wasm')));
 const written = [];
 const game = await loadGame({

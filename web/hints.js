@@ -1,40 +1,22 @@
-// The hint: a "Podpowiedź" switch, off unless the player turns it on (and
-// then remembered), that shows on each key the most fights the game can
-// still win after choosing it, from the same table as the analysis; on a
-// fatal choice, the fights already won.
+// The hint: on each key, while the switch (hint-switch.js) is on, the
+// most fights the game can still win after choosing it, from the same
+// table as the analysis; on a fatal choice, the fights already won.
 // The figure is drawn by the style (its ::after), not written into the key:
-// the key's text stays its digit, and its name begins with it.  The switch
-// works from the start; the figures come with the table (`reckoning`, a
-// promise of the figures after given moves).
-import { device } from './storage.js';
+// the key's text stays its digit, and its name begins with it.  It comes
+// with the table (fallen.js): `reckon` gives the figures after given moves.
 import { say } from './words.js';
 
-const hintKey = 'oprychy:podpowiedz';
-
 export class Hints {
-  constructor(toggle, keys, reckoning) {
-    Object.assign(this, { toggle, keys, reckon: null });
+  constructor(toggle, keys, reckon) {
+    Object.assign(this, { toggle, keys, reckon });
     this.names = keys.map((key) => key.getAttribute('aria-label'));
     this.figures = null;
     this.run = null;
-    toggle.setAttribute('aria-checked', String(device.get(hintKey) === '1'));
-    toggle.addEventListener('click', () => {
-      const on = toggle.getAttribute('aria-checked') !== 'true';
-      toggle.setAttribute('aria-checked', String(on));
-      if (on) device.set(hintKey, '1');
-      else device.remove(hintKey);
-      this.show();
-    });
-    reckoning.then((reckon) => {
-      this.reckon = reckon;
-      this.update();
-    }, () => {
-      toggle.hidden = true; // no table here: no hints
-    });
+    toggle.addEventListener('change', () => this.show());
   }
 
   get on() {
-    return this.toggle.getAttribute('aria-checked') === 'true';
+    return this.toggle.on;
   }
 
   follow(run) {

@@ -5,6 +5,7 @@
 // where it can unpack it, plain where it cannot.  Each fault is said once it
 // is known, after one wait: a host that gives nothing for a few seconds has
 // stalled, and the page says so rather than wait for good.
+import loadGame from './glue.js';
 
 // A fault that keeps the game from running, in the player's words.
 export class Fault extends Error {}
@@ -155,19 +156,13 @@ export function later({ url, integrity }) {
 
 // The program is fetched and compiled once; each game is a fresh instance of
 // it, so a page once loaded plays on without the network.  Where the browser
-// can unpack it, the game comes gzipped, a third of the bytes.
+// can unpack it, the game comes gzipped, a third of the bytes.  (Its glue
+// is in this file: a few hundred bytes, not worth a request of its own.)
 export const program = (async () => {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') throw new Fault(say.noWasm);
   if (!files) throw new Fault(say.wrongPage);
   const packed = typeof DecompressionStream === 'function';
-  const [glue, bytes] = await Promise.all([
-    watched(import(`./${files.glue.url}`)).catch(async (error) => {
-      if (error instanceof Fault) throw error;
-      await download(files.glue.url, { cache: 'no-store' });
-      throw new Fault(say.wrong);
-    }),
-    fetchChecked(packed ? files.packed : files.wasm),
-  ]);
+  const bytes = await fetchChecked(packed ? files.packed : files.wasm);
   // (Unpacked and compiled as one stream, where the browser compiles one.)
   const headers = { 'Content-Type': 'application/wasm' };
   const wasm = packed ? new Response(new Response(bytes).body.pipeThrough(new DecompressionStream('gzip')), { headers })
@@ -178,7 +173,7 @@ export const program = (async () => {
   ).catch(() => {
     throw new Fault(say.compile);
   });
-  return { loadGame: glue.default, module };
+  return { loadGame, module };
 })();
 // (Whoever awaits the program hears how it failed; until then, no one.)
 program.catch(() => {});

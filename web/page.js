@@ -7,9 +7,9 @@
 // the views follow it.
 import { Controls } from './controls.js';
 import { plainChoice } from './game.js';
-import { Hints } from './hints.js';
+import { HintSwitch } from './hint-switch.js';
 import { Fault, fetchChecked, files, later, program, say as faults } from './load.js';
-import { Replay, linkedRun } from './replay.js';
+import { linkedRun } from './replay.js';
 import { Resume } from './resume.js';
 import { Run } from './run.js';
 import { Score } from './score.js';
@@ -42,24 +42,28 @@ addEventListener('load', () => {
 // screen stands: neither is wanted before, and they would take the game's
 // bandwidth.
 let firstScreen;
+const keys = [...document.querySelectorAll('#keys [data-line]')];
+const hintSwitch = new HintSwitch($('hint'));
+let hints = null; // with the table
 const table = new Promise((resolve) => (firstScreen = resolve))
   .then(() => (files ? Promise.all([fetchChecked(files.analysis), later(files.fallen)]) : Promise.reject(new Error('no list of files'))))
-  .then(([bytes, { positions, hints, analyse, AnalysisView, Share }]) => {
+  .then(([bytes, { positions, hints, analyse, AnalysisView, Share, Hints }]) => {
     const tree = positions(new TextDecoder().decode(bytes).trim());
     return {
-      hints: (moves) => hints(tree, moves),
+      hints: new Hints(hintSwitch, keys, (moves) => hints(tree, moves)),
       analyse: (moves, fatalGuesses) => analyse(tree, moves, fatalGuesses),
       view: new AnalysisView({ section: $('analysis'), best: $('analysis-best'), lost: $('analysis-lost'),
         chart: $('analysis-chart'), chartTitle: $('analysis-chart-title') }),
       share: new Share({ button: $('share'), said: $('share-said'), text: $('share-text') }),
     };
   });
-table.catch(() => {}); // no table here: the end as it was, and no hints
+table.then((end) => (hints = end.hints), () => {
+  $('hint').hidden = true; // no table here: the end as it was, and no hints
+});
 // The worker keeps the site once the game is here and the page has had
 // the table (or gone without it): the worker then takes the page's copy of
 // each file, and no file is asked of the host twice.
 const updates = new Updates($('update'), program.then(() => table.catch(() => {})));
-const hints = new Hints($('hint'), [...document.querySelectorAll('#keys [data-line]')], table.then(({ hints }) => hints));
 $('hint').addEventListener('click', (event) => controls.giveBack(event));
 
 // A run from the page's link, kept for this tab until its offer goes, so
@@ -74,7 +78,9 @@ if (location.hash.startsWith('#ruchy=')) {
 }
 const linked = linkedRun(tab.get(linkKey) ?? '');
 const linkNotice = $('link-notice');
-const replay = linked?.moves ? new Replay({ start: $('replay'), skip: $('skip') }, linked.moves) : null;
+// (The replay itself, only with such a link: a module of its own, which
+// the first game waits for.)
+let replay = null;
 if (linked?.bad) {
   linkNotice.textContent = say.badLink;
   linkNotice.hidden = false;
@@ -108,7 +114,7 @@ function start() {
     get exitCode() { return me.exitCode; },
     get ended() { return me.ended; },
     get cutChars() { return transcript.cutChars; },
-    get hints() { return hints.figures; },
+    get hints() { return hints?.figures ?? null; },
     analysis: undefined,
   };
   if (games++ > 0) {
@@ -130,7 +136,11 @@ function start() {
   transcript.follow(me);
   score.follow(me);
   controls.follow(me, { early: transcript.ready });
-  hints.follow(me);
+  table.then(({ hints }) => {
+    if (me.retired) return;
+    hints.follow(me);
+    hints.update();
+  }, () => {});
   replay?.follow(me);
   // The game this tab left, given back first, while the player waits.
   const left = resume.take();
@@ -200,7 +210,9 @@ controls.addEventListener('moved', () => {
 resume.addEventListener('send', send);
 resume.addEventListener('done', () => controls.hold(false));
 $('restart').addEventListener('click', () => updates.reloads() || start());
-if (replay) {
+// The run of the link offered, and played for the player when he asks.
+function offer({ Replay }) {
+  replay = new Replay({ start: $('replay'), skip: $('skip') }, linked.moves);
   replay.addEventListener('offer', () => controls.say(say.replayOffer(linked.moves)));
   replay.addEventListener('playing', () => {
     updates.played = true;
@@ -218,4 +230,7 @@ if (replay) {
   });
 }
 
-start();
+// (Without its module, the link's game is an ordinary one: a reload
+// offers it again.)
+if (linked?.moves && files) later(files.replay).then(offer, () => {}).finally(start);
+else start();

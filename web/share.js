@@ -4,7 +4,7 @@
 // the player to copy himself.  What became of it is said beside the
 // button; the end's own words stay.  A run replayed from someone's link
 // is his, not the player's: it is not offered.
-import { say } from './words.js';
+import { sayFallen as say } from './words.js';
 
 export class Share {
   constructor({ button, said, text }) {

@@ -11,6 +11,7 @@
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { transformSync } from 'esbuild';
 import { turnMark } from './game.js';
 
 const [stage, site] = process.argv.slice(2);
@@ -20,7 +21,6 @@ const [stage, site] = process.argv.slice(2);
 // and names it by its name on the site.
 const stamped = {
   'load.js': 'load',
-  'oprychy.js': 'glue',
   'oprychy.wasm': 'wasm',
   'oprychy.wasm.gz': 'packed',
   'analysis.txt': 'analysis',
@@ -28,10 +28,12 @@ const stamped = {
   'page.js': 'page',
   'fallen.js.map': 'fallenMap',
   'fallen.js': 'fallen',
+  'replay.js.map': 'replayMap',
+  'replay.js': 'replay',
 };
 // For whoever reads the page's code in a browser's tools, and not kept for
 // play without the network.
-const unkept = new Set(['page.js.map', 'fallen.js.map']);
+const unkept = new Set(['page.js.map', 'fallen.js.map', 'replay.js.map']);
 // Kept under their names: the address of the page, its manifest and the
 // icons that the manifest and the systems ask for by name.
 const plain = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
@@ -70,13 +72,19 @@ for (const name of [...Object.keys(stamped), ...plain]) {
 // index.html: every file it names by its name on the site, with its digest,
 // and the page's own list of the game's files; its comments are for whoever
 // reads the source, not for a phone to download.
-let html = readFileSync(join(stage, 'index.html'), 'utf8').replace(/\n?[ \t]*<!--[^]*?-->/g, '');
+// (Nor the source's indenting: a line break alone is the same blank to a
+// browser.  The first screen's text comes in later.)
+let html = readFileSync(join(stage, 'index.html'), 'utf8').replace(/\n?[ \t]*<!--[^]*?-->/g, '').replace(/\n[ \t]+/g, '\n');
 html = html.replace(/ (href|src)="([^"]+)"/g, (whole, attribute, name) => {
   if (!(name in stamped)) return whole;
   return ` ${attribute}="${named[name]}" integrity="${digest[named[name]]}"`;
 });
+// (The source maps are for a browser's tools, not for the page; the
+// page's own scripts are named, with their digests, where it loads them.)
+const listed = new Set(['wasm', 'packed', 'analysis', 'fallen', 'replay']);
 const files = {};
-for (const [name, key] of Object.entries(stamped)) files[key] = { url: named[name], integrity: digest[named[name]] };
+for (const [name, key] of Object.entries(stamped))
+  if (listed.has(key)) files[key] = { url: named[name], integrity: digest[named[name]] };
 if (!html.includes('@FILES@')) throw new Error('index.html has no place for the list of files (@FILES@)');
 html = html.replace('@FILES@', JSON.stringify(files).replace(/</g, '\\u003c'));
 // The game's first screen, as the game wrote it (first.txt), in the
@@ -94,11 +102,14 @@ if (!html.includes('<link rel="stylesheet" href="style.css">') || !html.includes
   throw new Error('index.html has no style to take in, or no place for its digest');
 html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${style}</style>`)
   .replace("'@STYLE@'", `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
-// The one inline script, the early request for the game, allowed by its
+// The one inline script, the early request for the game, minified by the
+// pinned esbuild as the page's other scripts are, and allowed by its
 // digest in the page's policy.
 const early = html.match(/<script>([^<]*)<\/script>/);
 if (!early || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
-html = html.replace("'@EARLY@'", `'sha256-${createHash('sha256').update(early[1]).digest('base64')}'`);
+const script = transformSync(early[1], { minify: true, target: 'es2015', charset: 'utf8' }).code.trim();
+html = html.replace(early[0], () => `<script>${script}</script>`)
+  .replace("'@EARLY@'", `'sha256-${createHash('sha256').update(script).digest('base64')}'`);
 writeFileSync(join(site, 'index.html'), html);
 digest['./'] = integrity(Buffer.from(html));
 

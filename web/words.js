@@ -32,6 +32,13 @@ export const say = {
   replayOffer: (moves) => `Link z ruchami ${moves}: „Odtwórz” pokaże tę grę.`,
   replaying: (at, all) => `Odtwarzanie: ruch ${at} z ${all}.`,
 
+  // The hint on a key, after the key's own name.
+  hintName: (name, most) => `${name} (najwięcej ${most} ${fights(most)})`,
+};
+
+// The words of the end of a fallen run and of sharing it: apart, so that
+// they come with the rest of that end (fallen.js), not before the game.
+export const sayFallen = {
   // After the fall.
   best: (most) => `Najlepszy możliwy wynik od początku gry: ${most} wygranych walk.`,
   noLoss: 'Żaden wybór nie stracił: ta gra wygrała tyle, ile się w niej dało.',
@@ -51,7 +58,4 @@ export const say = {
     `Oprychy: ${wins} ${fights(wins, true)} z ${best} możliwych. Moje ruchy: ${moves}.`,
   copied: 'Skopiowano do schowka: opis gry i link do niej.',
   selectToCopy: 'Zaznaczone poniżej: skopiuj i wyślij, komu chcesz.',
-
-  // The hint on a key, after the key's own name.
-  hintName: (name, most) => `${name} (najwięcej ${most} ${fights(most)})`,
 };

@@ -32,8 +32,9 @@ if (!executablePath || !chromium) {
 
 // The site's files by what they are, as the build named them.
 const {
-  packed: { url: packed }, wasm: { url: plain }, page: { url: pageScript }, analysis: { url: analysis }, fallen: { url: fallen },
+  packed: { url: packed }, wasm: { url: plain }, analysis: { url: analysis }, fallen: { url: fallen },
 } = siteFiles(site);
+const pageScript = readFileSync(join(site, 'index.html'), 'utf8').match(/<script type="module" src="(page\.[^"]+)"/)[1];
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 const maintenance = (request, response) =>
   response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');

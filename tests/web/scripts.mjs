@@ -27,7 +27,7 @@ const scripts = Object.keys(sources);
 const kind = (name) => (name === 'sw.js' || name === guard ? 'script' : 'module');
 
 test('the site has its scripts', () => {
-  for (const name of ['sw.js', 'page.', 'load.', 'oprychy.']) assert.ok(scripts.some((s) => s.startsWith(name)), name);
+  for (const name of ['sw.js', 'page.', 'load.']) assert.ok(scripts.some((s) => s.startsWith(name)), name);
   assert.match(sources[guard], /data-state/, 'no guard in index.html');
 });
 
