@@ -257,7 +257,8 @@ const rows = [
   ['  from a host that compresses', `${compressing.before}`, '<= 20000', compressing.before <= 20000],
   ['bytes of the whole first visit', `${plain.bytes}`, '', true],
   [`the game (${wasm.split('/').pop()})`, `${statSync(wasm).size}`, '<= 5000', statSync(wasm).size <= 5000],
-  ['longest task of a game and a new, CPU 6x', ms(slowGame), '<= 50 ms', slowGame <= 50],
+  // (The browser tells only of tasks over 50 ms.)
+  ['longest task of a game and a new, CPU 6x', slowGame ? ms(slowGame) : 'none > 50 ms', '<= 50 ms', slowGame <= 50],
   ['a pasted megabyte of "4 ": prompt back', `${floodMs} ms`, '<= 4000 ms', floodMs <= 4000],
   ['longest task while floods play', `${Math.round(longest)} ms`, '<= 250 ms', longest <= 250],
   ['JS heap after three floods', `${(usedSize / 1048576).toFixed(1)} MB`, '< 64 MB', usedSize < 64 * 1048576],

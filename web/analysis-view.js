@@ -30,7 +30,12 @@ export class AnalysisView {
     this.bestLine.textContent = say.best(analysis.best);
     this.lostLine.textContent = analysis.lost ? say.lost(analysis.lost) : say.noLoss;
     this.section.hidden = false;
-    this.draw(analysis);
+    // (The chart once the section stands: its size is known then, and the
+    // page is not laid out for it twice in one task.)
+    cancelAnimationFrame(this.frame);
+    this.frame = requestAnimationFrame(() => {
+      this.frame = requestAnimationFrame(() => this.shown === analysis && this.draw(analysis));
+    });
   }
 
   // (Everything is put in first and then measured at once: one layout of

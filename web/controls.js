@@ -102,7 +102,8 @@ export class Controls extends EventTarget {
       this.endedAt = performance.now();
       this.update();
       this.newGame.hidden = false;
-      this.newGame.focus({ preventScroll: true });
+      // (In the next frame, with the rest of the end: one layout for all.)
+      requestAnimationFrame(() => this.run === run && !this.newGame.hidden && this.newGame.focus({ preventScroll: true }));
     });
     run.addEventListener('failure', () => {
       this.update();

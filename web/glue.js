@@ -24,20 +24,29 @@ export default function loadGame({ instantiateWasm, output, inputNow, input, onA
   let place = 0; // where Asyncify keeps the game's place
   let resume = null; // goes on with the game once its read has its bytes
 
-  const words = () => new Uint32Array(game.memory.buffer);
-  // An array of `iovcnt` pieces of memory at `iov`: [at, length] each.
-  const pieces = (iov, iovcnt) => {
-    const all = words();
-    return Array.from({ length: iovcnt }, (_, i) => [all[(iov >> 2) + 2 * i], all[(iov >> 2) + 2 * i + 1]]);
+  // The game's memory as bytes and as 32-bit words (made anew only if the
+  // memory ever grows: a flood of rebukes is half a million writes).
+  let bytes = null, words = null;
+  const memory = () => {
+    if (bytes?.buffer !== game.memory.buffer) {
+      bytes = new Uint8Array(game.memory.buffer);
+      words = new Uint32Array(game.memory.buffer);
+    }
+  };
+
+  // Each of `iovcnt` pieces of memory at `iov`, [at, length] each, to `each`.
+  const pieces = (iov, iovcnt, each) => {
+    for (let i = 0; i < iovcnt; i++) each(words[(iov >> 2) + 2 * i], words[(iov >> 2) + 2 * i + 1]);
   };
 
   function fd_write(fd, iov, iovcnt, pnum) {
+    memory();
     let written = 0;
-    for (const [at, length] of pieces(iov, iovcnt)) {
-      if (length > 0) output(fd, new Uint8Array(game.memory.buffer, at, length).slice());
+    pieces(iov, iovcnt, (at, length) => {
+      if (length > 0) output(fd, bytes.slice(at, at + length));
       written += length;
-    }
-    words()[pnum >> 2] = written;
+    });
+    words[pnum >> 2] = written;
     return 0;
   }
 
@@ -49,30 +58,35 @@ export default function loadGame({ instantiateWasm, output, inputNow, input, onA
       game.asyncify_stop_rewind();
       return 0;
     }
-    const into = pieces(iov, iovcnt);
-    const put = (bytes) => {
+    memory();
+    const into = [];
+    let room = 0;
+    pieces(iov, iovcnt, (at, length) => {
+      into.push([at, length]);
+      room += length;
+    });
+    const put = (given) => {
+      memory();
       let taken = 0;
       for (const [at, length] of into) {
-        const part = bytes.subarray(taken, taken + Math.min(length, bytes.length - taken));
-        new Uint8Array(game.memory.buffer, at, part.length).set(part);
+        const part = given.subarray(taken, taken + Math.min(length, given.length - taken));
+        bytes.set(part, at);
         taken += part.length;
       }
-      words()[pnum >> 2] = taken;
+      words[pnum >> 2] = taken;
     };
-    const room = into.reduce((sum, [, length]) => sum + length, 0);
     const now = inputNow(room);
     if (now) {
       put(now);
       return 0;
     }
     // The wait: out of the game now, and back into it with the bytes.
-    const all = words();
-    all[place >> 2] = place + 8;
-    all[(place >> 2) + 1] = place + 8 + placeBytes;
+    words[place >> 2] = place + 8;
+    words[(place >> 2) + 1] = place + 8 + placeBytes;
     state = unwinding;
     game.asyncify_start_unwind(place);
-    input(room).then((bytes) => {
-      put(bytes);
+    input(room).then((sent) => {
+      put(sent);
       state = rewinding;
       game.asyncify_start_rewind(place);
       resume();

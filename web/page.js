@@ -199,7 +199,9 @@ async function fallen(me, guesses) {
 const send = ({ detail: { text } }) => run.send(text);
 controls.addEventListener('send', send);
 controls.addEventListener('endinput', () => run.endInput());
-controls.addEventListener('newgame', () => updates.reloads() || start());
+// (The new game is set up in a task of its own, after the tap's: on a slow
+// phone neither holds the page long.)
+controls.addEventListener('newgame', () => updates.reloads() || setTimeout(start));
 // (A replay is play too: a new build waits for the next game.)
 controls.addEventListener('moved', () => {
   updates.played = true;
