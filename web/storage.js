@@ -4,11 +4,12 @@
 // games.  Storage may be missing, refused or full: every call here takes
 // that quietly, and says whether it kept what it was given.
 
+// (A store that the browser refuses throws at the first touch; one that
+// is full is still here, and each `set` says whether it kept its value.)
 function area(name) {
   try {
     const store = globalThis[name];
-    store.setItem('oprychy:próba', '1');
-    store.removeItem('oprychy:próba');
+    store.getItem('oprychy:próba');
     return store;
   } catch {
     return null;

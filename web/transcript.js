@@ -28,7 +28,7 @@ export class Transcript {
     const fit = () => {
       const height = window.visualViewport?.height ?? innerHeight;
       document.documentElement.style.setProperty('--visible-height', `${height}px`);
-      this.reveal();
+      this.revealSoon();
     };
     window.visualViewport?.addEventListener('resize', fit);
     addEventListener('resize', fit);
