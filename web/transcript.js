@@ -1,10 +1,11 @@
 // The transcript: what the game wrote, as plain text that the browser wraps
 // between words and a screen reader reads out, standard error set apart in
 // its own colour with a word for a screen reader at the start of each of
-// its lines, and what the player sent where a terminal echoes it.  Each new
-// turn begins at a mark of its own; the newest is kept in view from its
-// first line.  A very long game (a pasted flood) keeps only its newest part
-// on the page, as a terminal's scrollback does, with a word at the top.
+// its lines (not in the text: a copy is the console's), and what the
+// player sent where a terminal echoes it.  Each new turn begins at a mark
+// of its own; the newest is kept in view from its first line.  A very long
+// game (a pasted flood) keeps only its newest part on the page, as a
+// terminal's scrollback does, with a word at the top.
 import { say } from './words.js';
 
 const keptChars = 100000;
@@ -117,12 +118,11 @@ export class Transcript {
     let error = last?.classList?.contains('stderr') && !last.textContent.endsWith('\n') ? last : null;
     for (const [i, piece] of (text.match(/[^\n]*\n|[^\n]+/g) ?? []).entries()) {
       if (!error || (i > 0 && error.textContent.endsWith('\n'))) {
+        // (The word is the style's, from the line's data-word: a screen
+        // reader says it, and a copy of the transcript has none of it.)
         error = document.createElement('span');
         error.className = 'stderr';
-        const word = document.createElement('span');
-        word.className = 'sr-only';
-        word.textContent = say.errorWord;
-        error.append(word);
+        error.dataset.word = say.errorWord;
         this.element.append(error);
       }
       error.append(piece);
@@ -155,7 +155,7 @@ export class Transcript {
     if (excess > keptChars / 4) {
       this.element.querySelector('.cut')?.remove();
       for (let node = this.element.firstChild; node && excess > 0; node = this.element.firstChild) {
-        const length = node.textContent.length - (node.querySelector?.('.sr-only')?.textContent.length ?? 0);
+        const length = node.textContent.length;
         if (node.nodeType === Node.TEXT_NODE && length > excess) {
           node.deleteData(0, excess);
           this.cutChars += excess;

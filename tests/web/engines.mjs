@@ -15,8 +15,8 @@ import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  ctrlD, findProgram, key, line, lines, longest, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
-  waitUntil,
+  ctrlD, findProgram, key, line, lines, longest, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptOf,
+  transcriptText, waitUntil,
 } from './harness.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
@@ -442,6 +442,22 @@ describe(`hints, replays and shares in ${engine}`, () => {
       const turns = playNative(native, `${[...link].join('\n')}\n`).stdout.toString('latin1').split('Twoje HP').length - 1;
       assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), turns);
       assert.equal(await page.evaluate(() => document.getElementById('best').textContent), '0', 'the replay set the record');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the whole transcript copied is the console\'s text, with no word for a screen reader', { timeout: testMs }, async () => {
+    const page = await open(server.home);
+    try {
+      await settled(page);
+      await line('abc').do(page);
+      await settled(page, ['over']);
+      const game = playNative(native, 'abc\n');
+      assert.equal(await page.evaluate(() => {
+        getSelection().selectAllChildren(document.getElementById('transcript'));
+        return String(getSelection());
+      }), transcriptOf(game.stdout, [{ offset: game.stdout.length, echo: 'abc\n' }], game.stderr));
     } finally {
       await page.close();
     }

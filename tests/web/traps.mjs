@@ -163,13 +163,21 @@ test('an Enter just after the end keeps the end and the score; a later one start
   await context.close();
 });
 
-test('one hidden word for a screen reader on the error line, and the number keys named by their digits first', async () => {
+test('one hidden word for a screen reader on the error line, not copied with the transcript, and the number keys named by their digits first', async () => {
   const { page, context } = await open();
   assert.deepEqual(await played(page, [line('abc')]), []);
-  assert.equal(await page.locator('#transcript .stderr .sr-only').count(), 1);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Accessibility.enable');
   const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  const said = nodes.filter((node) => node.role?.value === 'StaticText').map((node) => node.name?.value ?? '');
+  assert.equal(said.filter((text) => text.includes('Błąd:')).length, 1, `the transcript's words: ${said.join(' | ')}`);
+  // All of the transcript selected and copied: the console's text.
+  // (Chromium leaves the last line break of any <pre> out of a selection.)
+  const game = playNative('abc\n');
+  assert.equal(await page.evaluate(() => {
+    getSelection().selectAllChildren(document.getElementById('transcript'));
+    return String(getSelection());
+  }), transcriptOf(game.stdout, [{ offset: game.stdout.length, echo: 'abc\n' }], game.stderr).replace(/\n$/, ''));
   const names = nodes.filter((node) => node.role?.value === 'button').map((node) => node.name?.value ?? '');
   assert.deepEqual(['1', '2', '3'].filter((digit) => !names.some((name) => name.startsWith(`${digit},`))), [],
     `names: ${names.join(' | ')}`);
