@@ -302,3 +302,38 @@ describe('the hint\'s figures and the chart\'s numbers stand clear', () => {
     });
   }
 });
+
+// A high-contrast theme sets the colours itself: whatever the page says by
+// colour alone is then lost.  The hint's switch must still show whether it
+// is on, "Walcz do końca" whether it waits for its second tap, and what the
+// player sent must still stand apart from the game's text: each of them
+// looks otherwise in something that such a theme leaves as it is.
+// (Neither the focus nor a hover tells it: only the control itself.)
+const looks = (page, selector) => page.mouse.move(0, 0).then(() => page.evaluate((selector) => {
+  document.activeElement?.blur();
+  const element = document.querySelector(selector);
+  const style = getComputedStyle(element);
+  const marks = ['::before', '::after'].map((part) => getComputedStyle(element, part).content);
+  return [...['color', 'backgroundColor', 'borderColor', 'borderStyle', 'borderWidth', 'outlineStyle', 'boxShadow',
+    'fontWeight', 'fontStyle', 'textDecorationLine'].map((name) => `${name} ${style[name]}`), ...marks].join('; ');
+}, selector));
+describe('a high-contrast theme (forced colours)', () => {
+  test('the switch on and off, the armed key, and the echo apart from the game\'s text', async () => {
+    const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 } });
+    await page.emulateMedia({ forcedColors: 'active' });
+    await settled(page);
+    const off = await looks(page, '#hint');
+    await page.locator('#hint').click();
+    assert.equal(await page.locator('#hint').getAttribute('aria-checked'), 'true');
+    assert.notEqual(await looks(page, '#hint'), off, 'the switch looks the same on and off');
+    await page.locator('#line').fill('2');
+    await page.locator('#line').press('Enter');
+    await settled(page);
+    const unarmed = await looks(page, '#end-input');
+    await page.locator('#end-input').click();
+    assert.equal(await page.locator('#end-input').getAttribute('data-armed'), '');
+    assert.notEqual(await looks(page, '#end-input'), unarmed, '"Walcz do końca" looks the same armed');
+    assert.notEqual(await looks(page, '#transcript .echo'), await looks(page, '#transcript'), 'the echo looks like the game\'s text');
+    await context.close();
+  });
+});
