@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { pause } from './harness.mjs';
-import { drawn, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
+import { browser, drawn, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
 
 const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
 
@@ -336,4 +336,21 @@ describe('a high-contrast theme (forced colours)', () => {
     assert.notEqual(await looks(page, '#transcript .echo'), await looks(page, '#transcript'), 'the echo looks like the game\'s text');
     await context.close();
   });
+});
+
+// With JavaScript off the game cannot run: the page says so, and nothing on
+// it invites a move (no keys, no line, no switch, no word to choose a thug).
+test('JavaScript off: the page says the game needs it, and invites no move', async () => {
+  const context = await browser.newContext({ javaScriptEnabled: false, viewport: { width: 360, height: 640 } });
+  const { page } = await open(undefined, { context });
+  const seen = await page.evaluate(() => ({
+    notice: [...document.querySelectorAll('noscript')].length > 0 && document.body.innerText.includes('włączonym JavaScriptem'),
+    controls: [...document.querySelectorAll('button, input')].filter((control) => control.checkVisibility())
+      .map((control) => control.id || control.textContent),
+    status: document.getElementById('status').checkVisibility() ? document.getElementById('status').textContent : '',
+  }));
+  assert.ok(seen.notice, 'no word that the game needs JavaScript');
+  assert.deepEqual(seen.controls, [], 'controls to play with, on a page that cannot play');
+  assert.equal(seen.status, '', 'a status line that asks for a move');
+  await context.close();
 });
