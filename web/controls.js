@@ -27,7 +27,7 @@ export class Controls extends EventTarget {
     this.endWords = this.endKey.textContent;
     this.quietUntil = 0; // no tap acts before this moment
     this.endedAt = -Infinity;
-    this.tappedAt = -Infinity;
+    this.tapped = null; // the last tap on a number key: { key, at }
     this.run = null;
     this.live = false; // the first screen stands: the controls may act
     this.inert = false; // a replay plays: nothing the player does reaches the game
@@ -156,8 +156,18 @@ export class Controls extends EventTarget {
     if (document.body.dataset.state !== 'failed') this.setState('failed', this.sentEarly ? `${words} ${say.notPlayed}` : words);
   }
 
+  // What the player sent before the page's script was here (index.html
+  // kept it: `early`), sent now, in order; from now on the keys are these.
+  takeEarly(early) {
+    if (!early || early.taken) return;
+    early.taken = true;
+    this.tapped = early.last;
+    for (const text of early.sent.splice(0)) this.send(text);
+  }
+
   send(text) {
-    if (this.field.disabled) return;
+    // (Before the first game, what is sent waits in index.html's hands.)
+    if (this.field.disabled || !this.run) return;
     if (!this.started) {
       this.sentEarly = true;
       this.say(say.loading); // the player has moved, and waits for the game
@@ -227,10 +237,11 @@ export class Controls extends EventTarget {
       key.addEventListener('click', (event) => {
         if (this.tooSoon(event) || key.disabled) return;
         // (While the game is on its way, taps wait for it: the second tap of
-        // a double tap is not a second move.)
+        // a double tap on this key is not a second move; a tap on another
+        // key is.)
         if (!this.started && event.detail > 0) {
-          if (event.timeStamp - this.tappedAt < doubleTapMs) return;
-          this.tappedAt = event.timeStamp;
+          if (this.tapped?.key === key && event.timeStamp - this.tapped.at < doubleTapMs) return;
+          this.tapped = { key, at: event.timeStamp };
         }
         this.send(key.dataset.line + '\n');
         if (this.byTouch(event)) key.focus({ preventScroll: true });

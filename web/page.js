@@ -98,6 +98,8 @@ const resumeNotice = $('resume-notice');
 
 let run = null;
 let games = 0;
+// What the player sent before this script was here, kept by index.html.
+const early = window.oprychyEarly;
 // How the game went is kept in `window.oprychy` for whoever drives the page:
 // the count and the digest of standard output (not its bytes), standard
 // error, the exit status, what the transcript cut, the analysis and the
@@ -149,6 +151,8 @@ function start() {
   if (left) {
     controls.hold(true);
     resumeNotice.hidden = false;
+  } else {
+    controls.takeEarly(early);
   }
   me.addEventListener('waiting', () => firstScreen(), { once: true });
   me.addEventListener('failure', () => firstScreen(), { once: true });
@@ -210,7 +214,10 @@ controls.addEventListener('moved', () => {
   resumeNotice.hidden = true;
 });
 resume.addEventListener('send', send);
-resume.addEventListener('done', () => controls.hold(false));
+resume.addEventListener('done', () => {
+  controls.hold(false);
+  controls.takeEarly(early); // after the game given back, as it was sent
+});
 $('restart').addEventListener('click', () => updates.reloads() || start());
 // The run of the link offered, and played for the player when he asks.
 function offer({ Replay }) {

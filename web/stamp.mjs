@@ -105,9 +105,9 @@ html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${
 // The one inline script, the early request for the game, minified by the
 // pinned esbuild as the page's other scripts are, and allowed by its
 // digest in the page's policy.
-const early = html.match(/<script>([^<]*)<\/script>/);
+const early = html.match(/<script>([^]*?)<\/script>/);
 if (!early || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
-const script = transformSync(early[1], { minify: true, target: 'es2015', charset: 'utf8' }).code.trim();
+const script = transformSync(early[1], { minify: true, target: 'es5', charset: 'utf8' }).code.trim();
 html = html.replace(early[0], () => `<script>${script}</script>`)
   .replace("'@EARLY@'", `'sha256-${createHash('sha256').update(script).digest('base64')}'`);
 writeFileSync(join(site, 'index.html'), html);

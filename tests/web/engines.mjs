@@ -291,36 +291,52 @@ describe(`games in ${engine}, as the native game plays them`, () => {
 });
 
 describe(`the page in ${engine} cannot get stuck`, () => {
-  test('the first screen before the game, and a tap then played once the game is here', { timeout: testMs }, async () => {
-    // The host holds the game back until the checks let it go.
-    const game = readFileSync(join(site, files.packed.url));
-    const plain = readFileSync(join(site, files.wasm.url));
-    let letGo;
-    const held = new Promise((resolve) => (letGo = resolve));
-    server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
-      await held;
-      const body = request.url.endsWith('.gz') ? game : plain;
-      response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
+  // (Taps on two keys, in the same half second, are two moves.)
+  for (const { name, sends, act } of [
+    { name: 'the first screen before the game, and a tap then played once the game is here', sends: '2\n',
+      act: (page) => page.click('#keys [data-line="2"]') },
+    { name: 'taps on 1, 2 and 3, then a typed 2, before the game: four moves, in order', sends: '1\n2\n3\n2\n',
+      async act(page) {
+        for (const digit of '123') {
+          await page.click(`#keys [data-line="${digit}"]`);
+          await pause('doubleTap');
+        }
+        await page.click('#line');
+        await page.type('2');
+        await page.press('Enter');
+      } },
+  ]) {
+    test(name, { timeout: testMs }, async () => {
+      // The host holds the game back until the checks let it go.
+      const game = readFileSync(join(site, files.packed.url));
+      const plain = readFileSync(join(site, files.wasm.url));
+      let letGo;
+      const held = new Promise((resolve) => (letGo = resolve));
+      server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
+        await held;
+        const body = request.url.endsWith('.gz') ? game : plain;
+        response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
+      });
+      const page = await open(server.home);
+      try {
+        await page.waitFor(() => !document.querySelector('#keys [data-line="2"]').disabled && window.oprychy, null, stepMs);
+        assert.equal(await transcriptText(page), firstScreen, 'the first screen is not there before the game');
+        await act(page);
+        assert.equal(await transcriptText(page), `${firstScreen}${sends}`, 'the moves are not shown as sent');
+        letGo();
+        await page.waitFor(() => window.oprychy.stdoutLength > 0, null, stepMs);
+        await settled(page);
+        const want = playNative(native, sends).stdout.toString('latin1');
+        const shown = await transcriptText(page);
+        assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the moves');
+        assert.equal(shown, `${firstScreen}${sends}${want.slice(firstScreen.length)}`.slice(0, shown.length));
+      } finally {
+        letGo();
+        server.answer(null);
+        await page.close();
+      }
     });
-    const page = await open(server.home);
-    try {
-      await page.waitFor(() => !document.querySelector('#keys [data-line="2"]').disabled, null, stepMs);
-      assert.equal(await transcriptText(page), firstScreen, 'the first screen is not there before the game');
-      await page.click('#keys [data-line="2"]');
-      assert.equal(await transcriptText(page), `${firstScreen}2\n`, 'the tap is not shown as sent');
-      letGo();
-      await page.waitFor(() => window.oprychy.stdoutLength > 0, null, stepMs);
-      await settled(page);
-      const want = playNative(native, '2\n').stdout.toString('latin1');
-      const shown = await transcriptText(page);
-      assert.ok(shown.length > firstScreen.length + 2, 'the game did not answer the tap');
-      assert.equal(shown, `${firstScreen}2\n${want.slice(firstScreen.length)}`.slice(0, shown.length));
-    } finally {
-      letGo();
-      server.answer(null);
-      await page.close();
-    }
-  });
+  }
 
   test('a link with a broken escape is said to be no run, and an ordinary game starts', { timeout: testMs }, async () => {
     const page = await open(`${server.home}#ruchy=12%3`);

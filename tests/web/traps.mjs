@@ -29,6 +29,17 @@ describe('the game arrives late', () => {
         await pause('doubleTap');
         await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
       } },
+    { name: 'taps on 1, 2 and 3, then a typed 2 while it loads: four moves, in order', release: (route) => route.continue(),
+      sends: '1\n2\n3\n2\n',
+      async act(page) {
+        for (const digit of '123') {
+          await page.locator(`#keys [data-line="${digit}"]`).tap();
+          await pause('doubleTap');
+        }
+        await page.locator('#line').tap();
+        await page.keyboard.insertText('2');
+        await page.keyboard.press('Enter');
+      } },
     { name: 'a tap, then the game cannot be had: the move was not played', act: (page) => page.locator('#keys [data-line="2"]').tap(),
       release: (route) => route.abort() },
   ]) {
@@ -49,7 +60,7 @@ describe('the game arrives late', () => {
       assert.equal(await transcriptText(page), firstScreen, 'the first screen is not there before the game');
       assert.doesNotMatch(await statusText(page), /Wczytywanie/, 'said to be loading before the player did anything');
       await act(page);
-      assert.equal(await transcriptText(page), `${firstScreen}2\n`, 'the tap is not shown as sent');
+      assert.equal(await transcriptText(page), `${firstScreen}${sends ?? '2\n'}`, 'the taps are not shown as sent');
       assert.match(await statusText(page), /Wczytywanie/);
       letGo();
       if (sends) {
@@ -60,11 +71,67 @@ describe('the game arrives late', () => {
         const shown = await transcriptText(page);
         assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the move');
         assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
-        assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), 1);
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), sends.split('\n').length - 1);
       } else {
         await settled(page, ['failed']);
         assert.match(await statusText(page), /nie został zagrany/);
       }
+      await context.close();
+    });
+  }
+});
+
+// The page's own script arrives late (a slow phone): the keys and the line
+// are live from the first screen all the same, and what the player sends
+// then is kept, in order, and played once the page is here.  Taps on two
+// keys are two moves; a double tap on one is one.  (Taps as a finger makes
+// them, wherever the key stands: a key that did not take it loses it.)
+describe('the page\'s script arrives late', () => {
+  const tapAt = async (page, selector) => {
+    const box = await page.locator(selector).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  for (const { name, act, sends } of [
+    { name: 'a tap at the first screen is kept, and played once the page is here', sends: '2\n',
+      act: (page) => tapAt(page, '#keys [data-line="2"]') },
+    { name: 'taps on 1, 2 and 3, then a typed 2: four moves, in order', sends: '1\n2\n3\n2\n',
+      async act(page) {
+        for (const digit of '123') {
+          await tapAt(page, `#keys [data-line="${digit}"]`);
+          await pause('doubleTap');
+        }
+        await tapAt(page, '#line');
+        await page.keyboard.insertText('2');
+        await page.keyboard.press('Enter');
+      } },
+    { name: 'a double tap on one key is one move', sends: '3\n',
+      async act(page) {
+        await tapAt(page, '#keys [data-line="3"]');
+        await pause('doubleTap');
+        await tapAt(page, '#keys [data-line="3"]');
+      } },
+  ]) {
+    test(name, async () => {
+      const { page, context } = await open(null, phone);
+      let letGo;
+      const held = new Promise((resolve) => (letGo = resolve));
+      await page.route('**/page.*.js', async (route) => {
+        await held;
+        await route.continue();
+      });
+      await page.goto(server.home, { waitUntil: 'commit' });
+      await page.waitForFunction((first) => document.getElementById('transcript')?.textContent === first &&
+        document.getElementById('keys'), firstScreen, { timeout: 30000 });
+      await act(page);
+      letGo();
+      await page.waitForFunction(() => window.oprychy?.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
+        null, { timeout: 30000 });
+      await settled(page);
+      const want = playNative(sends);
+      const shown = await transcriptText(page);
+      assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the moves');
+      assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
+      assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), sends.split('\n').length - 1);
       await context.close();
     });
   }
