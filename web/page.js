@@ -220,9 +220,9 @@ resume.addEventListener('done', () => {
 });
 $('restart').addEventListener('click', () => updates.reloads() || start());
 // The run of the link offered, and played for the player when he asks.
-function offer({ Replay }) {
+function offer({ Replay, sayReplay }) {
   replay = new Replay({ start: $('replay'), skip: $('skip') }, linked.moves);
-  replay.addEventListener('offer', () => controls.say(say.replayOffer(linked.moves)));
+  replay.addEventListener('offer', () => controls.say(sayReplay.offer(linked.moves)));
   replay.addEventListener('playing', () => {
     updates.played = true;
     tab.remove(linkKey);
@@ -232,7 +232,7 @@ function offer({ Replay }) {
     if (document.activeElement === $('replay') || document.activeElement === document.body) $('skip').focus({ preventScroll: true });
   });
   replay.addEventListener('send', send);
-  replay.addEventListener('step', ({ detail: { at, all } }) => controls.say(say.replaying(at, all)));
+  replay.addEventListener('step', ({ detail: { at, all } }) => controls.say(sayReplay.playing(at, all)));
   replay.addEventListener('done', ({ detail: { skipped, at } }) => {
     if (skipped) controls.quiet(at); // the second tap of a double tap on "Pomiń" meets nothing
     controls.hold(false, [$('skip'), document.body].includes(document.activeElement));

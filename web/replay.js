@@ -18,6 +18,8 @@
 import { doubleTapMs } from './controls.js';
 import { runPattern } from './game.js';
 
+export { sayReplay } from './words.js';
+
 const stepMs = 500;
 
 // The run a link carries: { moves } for a run, { bad: true } for a link that

@@ -38,7 +38,7 @@ const unkept = new Set(['page.js.map', 'fallen.js.map', 'replay.js.map']);
 // icons that the manifest and the systems ask for by name.
 const plain = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
-const integrity = (bytes) => `sha384-${createHash('sha384').update(bytes).digest('base64')}`;
+const integrity = (bytes) => `sha256-${createHash('sha256').update(bytes).digest('base64')}`;
 const named = {}; // plain name: the name on the site
 const digest = {}; // name on the site: its integrity
 mkdirSync(site, { recursive: true });

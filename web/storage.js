@@ -9,7 +9,7 @@
 function area(name) {
   try {
     const store = globalThis[name];
-    store.getItem('oprychy:próba');
+    store.getItem('oprychy');
     return store;
   } catch {
     return null;

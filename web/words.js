@@ -29,11 +29,16 @@ export const say = {
 
   // A shared run, opened from its link.
   badLink: `Link nie niesie poprawnych ruchów (od 1 do ${mostChoices} cyfr 1, 2 albo 3): zaczyna się zwykła gra.`,
-  replayOffer: (moves) => `Link z ruchami ${moves}: „Odtwórz” pokaże tę grę.`,
-  replaying: (at, all) => `Odtwarzanie: ruch ${at} z ${all}.`,
 
   // The hint on a key, after the key's own name.
   hintName: (name, most) => `${name} (najwięcej ${most} ${fights(most)})`,
+};
+
+// The words of a replay of a run's link: apart, so that they come with the
+// replay (replay.js), only with such a link.
+export const sayReplay = {
+  offer: (moves) => `Link z ruchami ${moves}: „Odtwórz” pokaże tę grę.`,
+  playing: (at, all) => `Odtwarzanie: ruch ${at} z ${all}.`,
 };
 
 // The words of the end of a fallen run and of sharing it: apart, so that
