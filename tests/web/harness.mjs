@@ -211,11 +211,11 @@ export const settled = (page, states = ['waiting', 'over'], ms = 30000) =>
   page.waitFor((states) => states.includes(document.body.dataset.state), states, ms);
 
 // The transcript as the player reads it: the game's text and the echoed
-// lines, without the words that only a screen reader hears.
+// lines, without the page's word on what it cut.
 export const transcriptText = (page) =>
   page.evaluate(() => {
     const copy = document.getElementById('transcript').cloneNode(true);
-    for (const hidden of copy.querySelectorAll('.sr-only, .cut')) hidden.remove();
+    for (const hidden of copy.querySelectorAll('.cut')) hidden.remove();
     return copy.textContent;
   });
 

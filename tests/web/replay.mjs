@@ -191,7 +191,7 @@ describe('the link that replays a run', () => {
       assert.ok(await replayed(page, '1231231'), 'the replay is not the native game on its moves');
       const shown = await page.evaluate(() => {
         const copy = document.getElementById('transcript').cloneNode(true);
-        for (const hidden of copy.querySelectorAll('.sr-only, .cut, .echo')) hidden.remove();
+        for (const hidden of copy.querySelectorAll('.cut, .echo')) hidden.remove();
         return copy.textContent;
       });
       assert.equal(shown, playNative('1\n2\n3\n1\n2\n3\n1\n').stdout.toString('latin1'));

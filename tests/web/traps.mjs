@@ -13,6 +13,19 @@ import { firstScreen, open, played, playNative, server, settled, state, statusTe
 const phone = { viewport: { width: 360, height: 740 }, touch: true };
 const tap = (digit) => ({ sends: `${digit}\n`, do: ({ page }) => page.locator(`#keys [data-line="${digit}"]`).tap() });
 
+// The lines sent at the first screen (`sends`), each shown once as sent,
+// right after it, and the game's answer to them as the native game gives it.
+async function answered(page, sends) {
+  await page.waitForFunction(() => window.oprychy?.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
+    null, { timeout: 30000 });
+  await settled(page);
+  const want = playNative(sends);
+  const shown = await transcriptText(page);
+  assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the moves');
+  assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
+  assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), sends.split('\n').length - 1);
+}
+
 // The game arrives late: the first screen is there before it, and a tap
 // made then is kept, shown as sent, and played once the game is here, once
 // (a double tap is one tap); if the game then cannot be had, the words say
@@ -64,14 +77,7 @@ describe('the game arrives late', () => {
       assert.match(await statusText(page), /Wczytywanie/);
       letGo();
       if (sends) {
-        await page.waitForFunction(() => window.oprychy.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
-          null, { timeout: 30000 });
-        await settled(page);
-        const want = playNative(sends);
-        const shown = await transcriptText(page);
-        assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the move');
-        assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
-        assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), sends.split('\n').length - 1);
+        await answered(page, sends);
       } else {
         await settled(page, ['failed']);
         assert.match(await statusText(page), /nie został zagrany/);
@@ -124,14 +130,7 @@ describe('the page\'s script arrives late', () => {
         document.getElementById('keys'), firstScreen, { timeout: 30000 });
       await act(page);
       letGo();
-      await page.waitForFunction(() => window.oprychy?.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
-        null, { timeout: 30000 });
-      await settled(page);
-      const want = playNative(sends);
-      const shown = await transcriptText(page);
-      assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the moves');
-      assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
-      assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), sends.split('\n').length - 1);
+      await answered(page, sends);
       await context.close();
     });
   }
