@@ -40,7 +40,7 @@ if (more.length > 0 || fewer.length > 0) {
   for (const name of fewer) console.error(`  waits no more:  ${name}`);
   console.error(`  what waits now, for the list: ${JSON.stringify([...waits].sort())}`);
   // Nothing is left of the link for a build to take as made.
-  const output = command[command.indexOf('-o') + 1];
-  if (command.includes('-o') && output) for (const made of [output, output.replace(/\.js$/, '.wasm')]) rmSync(made, { force: true });
+  const output = command.includes('-o') ? command[command.indexOf('-o') + 1] : null;
+  if (output) rmSync(output, { force: true });
   process.exit(1);
 }
