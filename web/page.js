@@ -8,7 +8,7 @@
 import { Controls } from './controls.js';
 import { plainChoice } from './game.js';
 import { HintSwitch } from './hint-switch.js';
-import { Fault, fetchChecked, files, later, program, say as faults } from './load.js';
+import { Fault, fetchChecked, files, later, program, say as faults, scriptUrl } from './load.js';
 import { linkedRun } from './replay.js';
 import { Resume } from './resume.js';
 import { Run } from './run.js';
@@ -63,7 +63,7 @@ table.then((end) => (hints = end.hints), () => {
 // The worker keeps the site once the game is here and the page has had
 // the table (or gone without it): the worker then takes the page's copy of
 // each file, and no file is asked of the host twice.
-const updates = new Updates($('update'), program.then(() => table.catch(() => {})));
+const updates = new Updates($('update'), program.then(() => table.catch(() => {})), scriptUrl('sw.js'));
 $('hint').addEventListener('click', (event) => controls.giveBack(event));
 
 // A run from the page's link, kept for this tab until its offer goes, so

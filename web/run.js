@@ -17,7 +17,6 @@
 //   failure  { error, what }: the game could not be started or run.
 // A run that the page has put aside for another (retire) tells nothing
 // more: whoever hears a run's event hears it of the game on the page.
-import { Fault, say } from './load.js';
 import { TurnReader } from './turns.js';
 
 // The game runs this long at a time before the page gets its turn to draw.
@@ -116,7 +115,9 @@ export class Run extends EventTarget {
               this.waiting = { room, resolve };
               setTimeout(() => this.deliver());
             }),
-          onAbort: (what) => this.fail(new Fault(say.abort), what),
+          // (The page says it in the player's words, as any fault of the
+          // game's own.)
+          onAbort: (what) => this.fail(new Error('the game aborted'), what),
         }),
       ]);
       if (this.over) return;

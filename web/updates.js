@@ -2,11 +2,11 @@
 // once the page says it may (`ready`: once the game and the table are
 // here).  When a new build's worker takes over, the page reloads into it at
 // once if nothing has been played yet, else at the next new game, and says
-// so in a notice of its own.
-import { scriptUrl } from './load.js';
+// so in a notice of its own.  `worker` is the worker's script, as the
+// page's policy allows it.
 
 export class Updates {
-  constructor(notice, ready) {
+  constructor(notice, ready, worker) {
     this.notice = notice;
     this.played = false; // the player has sent something on this page
     this.waiting = false; // a new build is ready to play
@@ -25,7 +25,7 @@ export class Updates {
         notice.hidden = false;
       }
     });
-    ready.then(() => navigator.serviceWorker.register(scriptUrl('sw.js'))).catch(() => {});
+    ready.then(() => navigator.serviceWorker.register(worker)).catch(() => {});
   }
 
   // A new game: into the new build, if one waits.
