@@ -44,12 +44,13 @@ export class Resume extends EventTarget {
   }
 
   // A new game, kept as it is played; given what a kept game was sent, it
-  // is given that first.
+  // is given that first.  (Until all of it is given back, the kept game
+  // stays kept as a whole: a reload meanwhile brings all of it back.)
   follow(run, { sent = [], own = true } = {}) {
     this.game?.stop.abort();
-    const game = { sent: [], own, chars: 0, stop: new AbortController() };
+    const game = { sent: [], given: sent, own, chars: 0, stop: new AbortController() };
     this.game = game;
-    tab.remove(gameKey);
+    if (!sent.length) tab.remove(gameKey);
     const on = (type, handler) => run.addEventListener(type, handler, { signal: game.stop.signal });
     on('sent', ({ detail: { text } }) => {
       game.sent.push(text);
@@ -94,7 +95,8 @@ export class Resume extends EventTarget {
 
   save() {
     const game = this.game;
-    if (game && !game.stop.signal.aborted && game.sent.length)
-      tab.set(gameKey, JSON.stringify({ sent: game.sent, own: game.own }));
+    if (!game || game.stop.signal.aborted) return;
+    const sent = game.sent.length < game.given.length ? game.given : game.sent;
+    if (sent.length) tab.set(gameKey, JSON.stringify({ sent, own: game.own }));
   }
 }

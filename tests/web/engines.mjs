@@ -350,6 +350,45 @@ describe(`the page in ${engine} cannot get stuck`, () => {
     }
   });
 
+  // (A slow phone reloaded twice: the page is back, the game it gives back
+  // held by the host until the second reload.  A host that no browser
+  // keeps a copy of, and no worker: the game comes from the host.)
+  test('reloaded again while the game given back is on its way: it comes back whole', { timeout: testMs }, async () => {
+    const host = await serve(site, { folder: '/gry/oprychy/', validators: false });
+    const page = await open(host.home);
+    let letGo;
+    try {
+      await settled(page);
+      for (const digit of '12312') {
+        await page.click(`#keys [data-line="${digit}"]`);
+        await settled(page);
+      }
+      const before = await transcriptText(page);
+      await page.evaluate(async () => {
+        for (const worker of await navigator.serviceWorker.getRegistrations()) await worker.unregister();
+        for (const name of await caches.keys()) await caches.delete(name);
+      });
+      const held = new Promise((resolve) => (letGo = resolve));
+      host.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
+        await held;
+        response.socket.destroy();
+      });
+      await page.evaluate(() => location.reload());
+      await page.waitFor(() => document.getElementById('resume-notice') && !document.getElementById('resume-notice').hidden, null, stepMs);
+      assert.ok(host.fault.count >= 1, 'the game given back came from elsewhere than the host');
+      host.answer(null);
+      await page.evaluate(() => location.reload());
+      await page.waitFor(() => document.getElementById('resume-notice') && !document.body.hasAttribute('data-replaying') &&
+        document.querySelectorAll('#transcript .turn').length >= 6, null, stepMs).catch(() => {});
+      await settled(page);
+      assert.equal(await transcriptText(page), before, 'the game did not come back whole');
+    } finally {
+      letGo?.();
+      await page.close();
+      await host.close();
+    }
+  });
+
   test("a game breaches nothing of the page's policy", { timeout: testMs }, async () => {
     const page = await open(server.home);
     try {

@@ -503,6 +503,26 @@ describe('the link and the game survive reloads', () => {
     await context.close();
   });
 
+  // (A slow phone: the page is back, the game it gives back still on its
+  // way, held until the second reload.)
+  test('reloaded again while the game given back is on its way: it comes back whole', async () => {
+    const { page, context } = await open(undefined, phone);
+    await settled(page);
+    await tapKeys(page, '12312');
+    const before = await transcriptText(page);
+    await page.route('**/oprychy.*wasm*', () => {});
+    await page.reload({ waitUntil: 'commit' });
+    await page.locator('#resume-notice').waitFor({ state: 'visible', timeout: 30000 });
+    await page.unroute('**/oprychy.*wasm*');
+    await page.reload();
+    await settled(page);
+    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+      document.querySelectorAll('#transcript .turn').length >= 6, null, { timeout: 30000 }).catch(() => {});
+    await settled(page);
+    assert.equal(await transcriptText(page), before, 'the game did not come back whole');
+    await context.close();
+  });
+
   test('"Nowa gra" on the word starts over; another tab has a game of its own', async () => {
     const { page, context } = await open(undefined, phone);
     await settled(page);
