@@ -129,11 +129,12 @@ async function firefox() {
   const child = browser.process() && watched(browser.process(), 'Firefox');
   return {
     // A page in a context of its own: its own storage, caches and worker.
-    async open(url) {
+    async open(url, viewport) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       page.setDefaultTimeout(stepMs);
       page.setDefaultNavigationTimeout(openMs);
+      if (viewport) await page.setViewport(viewport);
       await page.goto(url);
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
@@ -210,7 +211,7 @@ async function webkit() {
   const keys = { Enter: Key.ENTER };
   return {
     // A session of its own for every page: its own storage and worker.
-    async open(url) {
+    async open(url, viewport) {
       const capabilities = new Capabilities({
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
@@ -218,6 +219,9 @@ async function webkit() {
       const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
       // The driver's own deadlines too: for a script and for a page's load.
       await driver.manage().setTimeouts({ script: stepMs, pageLoad: openMs, implicit: 0 });
+      // (The window as big as the view asked for: MiniBrowser under the
+      // driver has no bars of its own.)
+      if (viewport) await driver.manage().window().setRect(viewport);
       await driver.get(url);
       const evaluate = (fn, arg) => driver.executeScript(`return (${fn}).call(null, arguments[0]);`, arg);
       return {
@@ -252,7 +256,7 @@ const firstScreen = playNative(native, '').stdout.toString('latin1');
 let browser;
 let server;
 // Opens a page of its own at `url`, every call of it with a deadline.
-const open = async (url) => bounded(await within(openMs, `opening ${url}`, browser.open(url)));
+const open = async (url, viewport) => bounded(await within(openMs, `opening ${url}`, browser.open(url, viewport)));
 before(async () => {
   browser = await within(openMs, `starting ${engine}`, browsers[engine]());
   server = await serve(site, { folder: '/gry/oprychy/' });
@@ -330,6 +334,53 @@ describe(`the page in ${engine} cannot get stuck`, () => {
         const shown = await transcriptText(page);
         assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the moves');
         assert.equal(shown, `${firstScreen}${sends}${want.slice(firstScreen.length)}`.slice(0, shown.length));
+      } finally {
+        letGo();
+        server.answer(null);
+        await page.close();
+      }
+    });
+  }
+
+  // The newest turn in view from its first line to the thugs' strengths,
+  // while the game is on its way and once it is here, on a phone upright
+  // and on its side.
+  for (const viewport of [{ width: 320, height: 568 }, { width: 568, height: 320 }]) {
+    test(`the newest turn in view while the game comes, at ${viewport.width}x${viewport.height}`, { timeout: testMs }, async (t) => {
+      let letGo;
+      const held = new Promise((resolve) => (letGo = resolve));
+      server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
+        await held;
+        const body = readFileSync(join(site, request.url.endsWith('.gz') ? files.packed.url : files.wasm.url));
+        response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
+      });
+      const page = await open(server.home, viewport);
+      const look = () => page.evaluate(() => {
+        const transcript = document.getElementById('transcript');
+        const marks = transcript.getElementsByClassName('turn');
+        const text = marks[marks.length - 1].nextSibling;
+        const range = document.createRange();
+        range.setStart(text, 0);
+        range.setEnd(text, text.data.indexOf('\n', text.data.indexOf('\n') + 1));
+        const lines = [...range.getClientRects()];
+        const view = transcript.getBoundingClientRect();
+        return { top: Math.round(lines[0].top - view.top), bottom: Math.round(lines.at(-1).bottom - view.top), height: transcript.clientHeight,
+          size: `${innerWidth}x${innerHeight}` };
+      });
+      try {
+        await page.waitFor(() => window.oprychy, null, stepMs);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const seen = { loading: await look() };
+        letGo();
+        await settled(page);
+        seen.game = await look();
+        for (const [when, { top, bottom, height, size }] of Object.entries(seen))
+          assert.ok(top >= -1 && bottom <= height + 1, `${when}: the turn's lines at ${top}..${bottom} px of a view ${height} px tall (${size})`);
+        // (MiniBrowser's window is no narrower than about 450 px: WebKit
+        // shows the upright phone as wide as it can.)
+        const wide = parseInt(seen.game.size, 10);
+        if (engine === 'webkit' && wide > viewport.width) t.diagnostic(`a window ${seen.game.size}: as narrow as MiniBrowser goes`);
+        else assert.ok(Math.abs(wide - viewport.width) <= 16, `a page ${seen.game.size} wide, not ${viewport.width}`);
       } finally {
         letGo();
         server.answer(null);

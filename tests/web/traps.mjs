@@ -136,6 +136,52 @@ describe('the page\'s script arrives late', () => {
   }
 });
 
+// The newest turn in view from its first line to the thugs' strengths,
+// from the first screen on: while the page's script and the game are on
+// their way, once the script is here, and once the game is, on a phone
+// upright and on its side.
+describe('the newest turn in view while the page comes', () => {
+  for (const viewport of [{ width: 320, height: 568 }, { width: 568, height: 320 }]) {
+    test(`${viewport.width}x${viewport.height}`, async () => {
+      const { page, context } = await open(null, { viewport, touch: true });
+      const gates = {};
+      for (const [name, pattern] of [['script', '**/page.*.js'], ['game', '**/oprychy.*wasm*']]) {
+        const held = new Promise((resolve) => (gates[name] = resolve));
+        await page.route(pattern, async (route) => {
+          await held;
+          await route.continue();
+        });
+      }
+      await page.goto(server.home, { waitUntil: 'commit' });
+      await page.waitForFunction((first) => document.getElementById('transcript')?.textContent === first &&
+        document.getElementById('keys'), firstScreen, { timeout: 30000 });
+      const seen = {};
+      const look = () => page.evaluate(() => {
+        const transcript = document.getElementById('transcript');
+        const marks = transcript.getElementsByClassName('turn');
+        const text = marks[marks.length - 1].nextSibling;
+        const range = document.createRange();
+        range.setStart(text, 0);
+        range.setEnd(text, text.data.indexOf('\n', text.data.indexOf('\n') + 1));
+        const lines = [...range.getClientRects()];
+        const view = transcript.getBoundingClientRect();
+        return { top: Math.round(lines[0].top - view.top), bottom: Math.round(lines.at(-1).bottom - view.top), height: transcript.clientHeight };
+      });
+      seen.loading = await look();
+      gates.script();
+      await page.waitForFunction(() => window.oprychy, null, { timeout: 30000 });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      seen.script = await look();
+      gates.game();
+      await settled(page);
+      seen.game = await look();
+      for (const [when, { top, bottom, height }] of Object.entries(seen))
+        assert.ok(top >= -1 && bottom <= height + 1, `${when}: the turn's lines at ${top}..${bottom} px of a view ${height} px tall`);
+      await context.close();
+    });
+  }
+});
+
 test('"Walcz do końca" only after a valid choice, and only on a second tap', async () => {
   const { page, context } = await open(undefined, phone);
   const endKey = page.locator('#end-input');
