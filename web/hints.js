@@ -4,7 +4,7 @@
 // The figure is drawn by the style (its ::after), not written into the key:
 // the key's text stays its digit, and its name begins with it.  It comes
 // with the table (fallen.js): `reckon` gives the figures after given moves.
-import { say } from './words.js';
+import { sayFallen as say } from './words.js';
 
 export class Hints {
   constructor(toggle, keys, reckon) {

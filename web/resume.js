@@ -48,7 +48,7 @@ export class Resume extends EventTarget {
   // stays kept as a whole: a reload meanwhile brings all of it back.)
   follow(run, { sent = [], own = true } = {}) {
     this.game?.stop.abort();
-    const game = { sent: [], given: sent, own, chars: 0, stop: new AbortController() };
+    const game = { sent: [], own, chars: 0, stop: new AbortController() };
     this.game = game;
     if (!sent.length) tab.remove(gameKey);
     const on = (type, handler) => run.addEventListener(type, handler, { signal: game.stop.signal });
@@ -56,7 +56,7 @@ export class Resume extends EventTarget {
       game.sent.push(text);
       game.chars += text.length;
       if (game.chars <= mostChars) {
-        this.save();
+        if (game.sent.length >= sent.length) this.save();
         return;
       }
       game.stop.abort();
@@ -95,8 +95,7 @@ export class Resume extends EventTarget {
 
   save() {
     const game = this.game;
-    if (!game || game.stop.signal.aborted) return;
-    const sent = game.sent.length < game.given.length ? game.given : game.sent;
-    if (sent.length) tab.set(gameKey, JSON.stringify({ sent, own: game.own }));
+    if (game && !game.stop.signal.aborted && game.sent.length)
+      tab.set(gameKey, JSON.stringify({ sent: game.sent, own: game.own }));
   }
 }

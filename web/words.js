@@ -29,9 +29,6 @@ export const say = {
 
   // A shared run, opened from its link.
   badLink: `Link nie niesie poprawnych ruchów (od 1 do ${mostChoices} cyfr 1, 2 albo 3): zaczyna się zwykła gra.`,
-
-  // The hint on a key, after the key's own name.
-  hintName: (name, most) => `${name} (najwięcej ${most} ${fights(most)})`,
 };
 
 // The words of a replay of a run's link: apart, so that they come with the
@@ -41,9 +38,13 @@ export const sayReplay = {
   playing: (at, all) => `Odtwarzanie: ruch ${at} z ${all}.`,
 };
 
-// The words of the end of a fallen run and of sharing it: apart, so that
-// they come with the rest of that end (fallen.js), not before the game.
+// The words of the end of a fallen run, of sharing it and of the hints:
+// apart, so that they come with the table of games (fallen.js), not before
+// the game.
 export const sayFallen = {
+  // The hint on a key, after the key's own name.
+  hintName: (name, most) => `${name} (najwięcej ${most} ${fights(most)})`,
+
   // After the fall.
   best: (most) => `Najlepszy możliwy wynik od początku gry: ${most} wygranych walk.`,
   noLoss: 'Żaden wybór nie stracił: ta gra wygrała tyle, ile się w niej dało.',
