@@ -149,6 +149,7 @@ function start() {
   if (left && !left.own) score.disown();
   resume.follow(me, left ?? {});
   if (left) {
+    updates.played = true; // a game in progress: a new build waits for the next
     controls.hold(true);
     resumeNotice.hidden = false;
   } else {

@@ -105,6 +105,36 @@ test('a new build mid-game, opened from a bad link: each notice in its own place
   }
 });
 
+test('a new build on the host, then a reload mid-game: the game goes on, with the notice, and the new build at the next game', async () => {
+  const { page, context } = await open(undefined, { viewport: { width: 360, height: 740 }, touch: true });
+  await settled(page);
+  assert.equal(await workerReady(page), true);
+  await tapKeys(page, '123');
+  await settled(page);
+  const before = await transcriptText(page);
+  const build = newBuild();
+  server.root = build.root;
+  try {
+    // (The reload finds the new worker, which keeps the new build and
+    // takes charge of the page while it gives the game back.)
+    await page.reload();
+    await page.locator('#update').waitFor({ state: 'visible', timeout: 60000 }).catch(() => {});
+    assert.equal(await page.locator('#update').isVisible(), true, 'no notice of the new build');
+    await settled(page);
+    assert.doesNotMatch(await page.title(), /^Nowe /, 'the page reloaded mid-game');
+    assert.equal(await transcriptText(page), before, 'the game did not go on as it was');
+    await tapKeys(page, '1231');
+    await settled(page, ['over']);
+    await pause('afterTheEnd');
+    await page.locator('#new-game').tap();
+    assert.match(await titled(page, 'Nowe '), /^Nowe /, 'the next game is not the new build');
+  } finally {
+    server.root = site;
+    build.remove();
+    await context.close();
+  }
+});
+
 test('installable, by Chromium\'s own verdict, in a profile of its own', async () => {
   const profile = mkdtempSync(join(tmpdir(), 'oprychy-profile-'));
   const context = await chromium.launchPersistentContext(profile, { executablePath, args });
