@@ -79,12 +79,8 @@ if (location.hash.startsWith('#ruchy=')) {
 const linked = linkedRun(tab.get(linkKey) ?? '');
 const linkNotice = $('link-notice');
 // (The replay itself, only with such a link: a module of its own, which
-// the first game waits for.)
+// the first game waits for, with the word on a link that is no run.)
 let replay = null;
-if (linked?.bad) {
-  linkNotice.textContent = say.badLink;
-  linkNotice.hidden = false;
-}
 // A run's link opened on the page itself: the page starts afresh with it,
 // in place of this one (so that Back leaves the page).
 addEventListener('hashchange', () => {
@@ -123,7 +119,7 @@ function start() {
     linkNotice.hidden = true; // the word on a bad link was for the first game
     tab.remove(linkKey);
   }
-  resumeNotice.hidden = true;
+  resumeNotice.hidden = $('unkept').hidden = true;
   table.then(({ view, share }) => {
     view.hide();
     share.offer(null);
@@ -158,7 +154,7 @@ function start() {
   me.addEventListener('waiting', () => firstScreen(), { once: true });
   me.addEventListener('failure', () => firstScreen(), { once: true });
   me.addEventListener('end', ({ detail: { code } }) => {
-    resumeNotice.hidden = true;
+    resumeNotice.hidden = $('unkept').hidden = true;
     controls.over(say.over(code, me.wins, score.best));
     if (code === 0) fallen(me, guesses);
     // (With the transcript's last words, in the next frame.)
@@ -215,6 +211,8 @@ controls.addEventListener('moved', () => {
   resumeNotice.hidden = true;
 });
 resume.addEventListener('send', send);
+// (What a reload would lose is said while it would.)
+resume.addEventListener('kept', ({ detail: { kept } }) => ($('unkept').hidden = kept));
 resume.addEventListener('done', () => {
   controls.hold(false);
   controls.takeEarly(early); // after the game given back, as it was sent
@@ -222,6 +220,11 @@ resume.addEventListener('done', () => {
 $('restart').addEventListener('click', () => updates.reloads() || start());
 // The run of the link offered, and played for the player when he asks.
 function offer({ Replay, sayReplay }) {
+  if (linked.bad) {
+    linkNotice.textContent = sayReplay.badLink();
+    linkNotice.hidden = false;
+    return;
+  }
   replay = new Replay({ start: $('replay'), skip: $('skip') }, linked.moves);
   replay.addEventListener('offer', () => controls.say(sayReplay.offer(linked.moves)));
   replay.addEventListener('playing', () => {
@@ -242,5 +245,5 @@ function offer({ Replay, sayReplay }) {
 
 // (Without its module, the link's game is an ordinary one: a reload
 // offers it again.)
-if (linked?.moves && files) later(files.replay).then(offer, () => {}).finally(start);
+if (linked && files) later(files.replay).then(offer, () => {}).finally(start);
 else start();

@@ -6,7 +6,9 @@
 // nor one too long to keep (a pasted flood); each tab keeps its own.  What
 // it does is told as events:
 //   send { text }  the next text kept, for the game;
-//   done           all given back: the page is the player's again.
+//   done           all given back: the page is the player's again;
+//   kept { kept }  whether the tab took the game as now played (a full
+//                  store, or none, does not).
 import { tab } from './storage.js';
 
 const gameKey = 'oprychy:gra';
@@ -96,6 +98,6 @@ export class Resume extends EventTarget {
   save() {
     const game = this.game;
     if (game && !game.stop.signal.aborted && game.sent.length)
-      tab.set(gameKey, JSON.stringify({ sent: game.sent, own: game.own }));
+      this.tell('kept', { kept: tab.set(gameKey, JSON.stringify({ sent: game.sent, own: game.own })) });
   }
 }

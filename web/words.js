@@ -26,14 +26,12 @@ export const say = {
     `[Tu ucięto zapis gry: strona pokazuje ostatnie ${kept.toLocaleString('pl-PL')} znaków, ` +
     `wcześniejszych ${gone.toLocaleString('pl-PL')} już tu nie ma.]\n`,
   errorWord: 'Błąd: ',
-
-  // A shared run, opened from its link.
-  badLink: `Link nie niesie poprawnych ruchów (od 1 do ${mostChoices} cyfr 1, 2 albo 3): zaczyna się zwykła gra.`,
 };
 
-// The words of a replay of a run's link: apart, so that they come with the
-// replay (replay.js), only with such a link.
+// The words of a run's link and its replay: apart, so that they come with
+// the replay (replay.js), only with such a link.
 export const sayReplay = {
+  badLink: () => `Link nie niesie poprawnych ruchów (od 1 do ${mostChoices} cyfr 1, 2 albo 3): zaczyna się zwykła gra.`,
   offer: (moves) => `Link z ruchami ${moves}: „Odtwórz” pokaże tę grę.`,
   playing: (at, all) => `Odtwarzanie: ruch ${at} z ${all}.`,
 };

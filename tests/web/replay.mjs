@@ -523,6 +523,45 @@ describe('the link and the game survive reloads', () => {
     await context.close();
   });
 
+  // (The tab's storage filled by others before the page, once: what is
+  // in it stays there over reloads.)
+  test('with the tab\'s storage full, the page says that a reload would lose the game; with room, it keeps it', async () => {
+    const { page, context } = await open(undefined, {
+      ...phone,
+      init: () => {
+        if (sessionStorage.length) return;
+        for (let size = 1 << 20, i = 0; size >= 1; size = Math.floor(size / 2)) {
+          try {
+            for (;;) sessionStorage.setItem(`someone else's ${i++}`, 'x'.repeat(size));
+          } catch {
+            // full at this size: a smaller one
+          }
+        }
+      },
+    });
+    await settled(page);
+    assert.equal(await page.locator('#unkept').isVisible(), false, 'said before anything was played');
+    await tapKeys(page, '12');
+    assert.equal(await page.locator('#unkept').isVisible(), true, 'no word that the game cannot be kept');
+    await page.reload();
+    await settled(page);
+    assert.equal(await transcriptText(page), firstScreen);
+    // Room again: the word goes as the game is kept, and a reload brings it back.
+    await page.evaluate(() => {
+      for (const key of Object.keys(sessionStorage)) if (key.startsWith('someone else')) sessionStorage.removeItem(key);
+    });
+    await tapKeys(page, '12');
+    assert.equal(await page.locator('#unkept').isVisible(), false, 'the word stays when the game is kept');
+    const before = await transcriptText(page);
+    await page.reload();
+    await settled(page);
+    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+      document.querySelectorAll('#transcript .turn').length >= 3, null, { timeout: 30000 }).catch(() => {});
+    await settled(page);
+    assert.equal(await transcriptText(page), before);
+    await context.close();
+  });
+
   test('"Nowa gra" on the word starts over; another tab has a game of its own', async () => {
     const { page, context } = await open(undefined, phone);
     await settled(page);
