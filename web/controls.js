@@ -113,13 +113,14 @@ export class Controls extends EventTarget {
   }
 
   // Whatever else plays the game for a while (a replay, a game given back):
-  // nothing the player does reaches it.  Let go, the page asks him again.
-  // (`lost`: the control that had the focus went with what held them.)
-  hold(on, lost = false) {
+  // nothing the player does reaches it.  Let go, the page asks him again,
+  // after the words `before` (if any).  (`lost`: the control that had the
+  // focus went with what held them.)
+  hold(on, lost = false, before = '') {
     this.inert = on;
     this.update();
     if (!on) {
-      if (this.waited && !this.run.over) this.setState('waiting', say.prompt(this.touching, this.waited.rebuked));
+      if (this.waited && !this.run.over) this.setState('waiting', before + say.prompt(this.touching, this.waited.rebuked));
       this.rest(lost);
     }
   }

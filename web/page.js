@@ -91,6 +91,8 @@ addEventListener('hashchange', () => {
   addEventListener('popstate', () => location.reload(), { once: true });
 });
 const resumeNotice = $('resume-notice');
+// (Whether a screen reader hears what the game writes as it comes.)
+const heard = (on) => $('transcript').setAttribute('aria-live', on ? 'polite' : 'off');
 
 let run = null;
 let games = 0;
@@ -144,6 +146,10 @@ function start() {
   const left = resume.take();
   if (left && !left.own) score.disown();
   resume.follow(me, left ?? {});
+  // (A screen reader hears the game given back once it is all there: the
+  // word that it came back, and the turn that waits, not the whole game
+  // read out again.)
+  heard(!left);
   if (left) {
     updates.played = true; // a game in progress: a new build waits for the next
     controls.hold(true);
@@ -210,11 +216,15 @@ controls.addEventListener('moved', () => {
   tab.remove(linkKey);
   resumeNotice.hidden = true;
 });
-resume.addEventListener('send', send);
+resume.addEventListener('send', (event) => {
+  if (event.detail.last) heard(true); // the game's answer to it is the turn that waits
+  send(event);
+});
 // (What a reload would lose is said while it would.)
 resume.addEventListener('kept', ({ detail: { kept } }) => ($('unkept').hidden = kept));
 resume.addEventListener('done', () => {
-  controls.hold(false);
+  heard(true);
+  controls.hold(false, false, say.givenBack);
   controls.takeEarly(early); // after the game given back, as it was sent
 });
 $('restart').addEventListener('click', () => updates.reloads() || start());

@@ -5,7 +5,8 @@
 // when it waits for it, as it was sent then.  A finished game is not kept,
 // nor one too long to keep (a pasted flood); each tab keeps its own.  What
 // it does is told as events:
-//   send { text }  the next text kept, for the game;
+//   send { text, last }  the next text kept, for the game (`last`: all
+//                  of it given back with this one);
 //   done           all given back: the page is the player's again;
 //   kept { kept }  whether the tab took the game as now played (a full
 //                  store, or none, does not).
@@ -79,7 +80,7 @@ export class Resume extends EventTarget {
         this.tell('done');
         return;
       }
-      setTimeout(() => this.game === game && !run.over && this.tell('send', { text: sent[at++] }));
+      setTimeout(() => this.game === game && !run.over && this.tell('send', { text: sent[at], last: ++at === sent.length }));
     };
     run.addEventListener('waiting', next, { signal: giving.signal });
     run.addEventListener('end', () => {

@@ -9,6 +9,7 @@ export const fights = (n, subject = false) =>
 
 export const say = {
   loading: 'Wczytywanie gry…',
+  givenBack: 'Wróciła przerwana gra. ',
   notPlayed: 'Twój ruch nie został zagrany.',
   // What to do now, in the words of the hand in use.
   prompt(touching, rebuked) {

@@ -503,6 +503,42 @@ describe('the link and the game survive reloads', () => {
     await context.close();
   });
 
+  // What a screen reader hears of the transcript's live log after a reload
+  // (what is added to it while it is live, once the page runs): the turn
+  // that waits, not the whole game again; and the status says that the
+  // game came back.
+  test('after a reload, a screen reader hears that the game came back, and the turn that waits', async () => {
+    const { page, context } = await open(undefined, {
+      ...phone,
+      init: () => {
+        window.heard = '';
+        new MutationObserver((changes) => {
+          const log = document.getElementById('transcript');
+          if (!window.oprychy || !log || log.getAttribute('aria-live') === 'off') return;
+          for (const change of changes) {
+            if (!log.contains(change.target)) continue;
+            if (change.type === 'characterData') window.heard += change.target.data.slice(change.oldValue.length);
+            for (const node of change.addedNodes) window.heard += node.textContent;
+          }
+        }).observe(document, { subtree: true, childList: true, characterData: true, characterDataOldValue: true });
+      },
+    });
+    await settled(page);
+    await tapKeys(page, '12312');
+    const before = await transcriptText(page);
+    await page.reload();
+    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+      document.querySelectorAll('#transcript .turn').length >= 6, null, { timeout: 30000 }).catch(() => {});
+    await settled(page);
+    assert.equal(await transcriptText(page), before);
+    const heard = await page.evaluate(() => window.heard);
+    const waits = before.slice(before.lastIndexOf('Twoje HP'));
+    assert.ok(heard.endsWith(waits), `the turn that waits is not heard: ${JSON.stringify(heard.slice(-80))}`);
+    assert.ok(heard.length <= waits.length + 40, `heard ${heard.length} characters of ${before.length}: ${JSON.stringify(heard.slice(0, 80))}…`);
+    assert.match(await statusText(page), /^Wróciła przerwana gra\. /);
+    await context.close();
+  });
+
   // (A slow phone: the page is back, the game it gives back still on its
   // way, held until the second reload.)
   test('reloaded again while the game given back is on its way: it comes back whole', async () => {
