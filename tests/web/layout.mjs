@@ -145,9 +145,12 @@ describe('a phone', () => {
   });
 });
 
+// (320×256: a screen of 1280×1024 zoomed to 400 %, where the page too
+// scrolls, as with large text.)
 describe('the newest turn in view from its first line after each choice', () => {
   for (const { width, height, textScale = 1 } of [{ width: 320, height: 568 }, { width: 360, height: 740 },
-    { width: 568, height: 320 }, { width: 320, height: 568, textScale: 2 }, { width: 360, height: 640, textScale: 2 }]) {
+    { width: 568, height: 320 }, { width: 320, height: 568, textScale: 2 }, { width: 360, height: 640, textScale: 2 },
+    { width: 320, height: 256 }]) {
     test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
       const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
       await settled(page);
@@ -155,7 +158,7 @@ describe('the newest turn in view from its first line after each choice', () => 
         await tapKey(page, digit);
         await settled(page);
         await drawn(page); // the page scrolled
-        assert.deepEqual(viewProblems(await newestTurn(page), textScale > 1), [], `after ${digit}`);
+        assert.deepEqual(viewProblems(await newestTurn(page), textScale > 1 || height < 300), [], `after ${digit}`);
       }
       if (height < 400) assert.equal((await newestTurn(page)).keysInOneRow, true, 'the number keys take more than one row');
       if (width === 320 && textScale === 1) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
@@ -217,6 +220,7 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
     { width: 568, height: 320, textScale: 1 },
     { width: 360, height: 350, textScale: 1 },
     { width: 360, height: 740, textScale: 1 },
+    { width: 320, height: 256, textScale: 1 },
   ]) {
     test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
       const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
