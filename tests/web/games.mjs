@@ -156,3 +156,33 @@ test('a first visit: the first screen, the line named and focused, each turn rea
   assert.ok(weight.bytes <= limit, `a first visit loads ${weight.bytes} bytes, over the budget of ${limit}`);
   await context.close();
 });
+
+// Many games in one tab, on the keys: after the fifth the page holds no
+// more nodes and no more listeners than after the second (the garbage
+// collected first; the first game makes what the page keeps from then on).  (A line typed into the field is one step of the
+// browser's own undo history there, a node each up to its thousand steps:
+// Ctrl-Z in the line brings back what was typed.)
+test('five games in one tab: as light after the fifth as after the second', async () => {
+  const { page, context } = await open(undefined, { viewport: { width: 360, height: 740 }, touch: true });
+  const cdp = await context.newCDPSession(page);
+  const weight = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const { nodes, jsEventListeners } = await cdp.send('Memory.getDOMCounters');
+    return { nodes, listeners: jsEventListeners };
+  };
+  const seen = [];
+  for (let game = 1; game <= 5; ++game) {
+    await settled(page);
+    while ((await state(page)) !== 'over') {
+      await page.locator('#keys [data-line="1"]').tap();
+      await settled(page);
+    }
+    await pause('afterTheEnd');
+    await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
+    seen.push(await weight());
+    await page.locator('#new-game').tap();
+    await page.waitForFunction(() => document.body.dataset.state === 'waiting' && !window.oprychy.analysis, null, { timeout: 10000 });
+  }
+  assert.deepEqual(seen.at(-1), seen[1], `after each game: ${JSON.stringify(seen)}`);
+  await context.close();
+});
