@@ -7,10 +7,9 @@
 //   endinput       the end of the input (Ctrl-D on an empty line);
 //   newgame        another game, asked for;
 //   moved          the player himself sent something.
+import { doubleTapMs } from './clocks.js';
 import { say } from './words.js';
 
-// A second tap or click this soon after the first is the same tap.
-export const doubleTapMs = 500;
 // Keys pressed this soon after the end are the last game's, not a new one's.
 const endQuietMs = 1000;
 // The second tap that confirms "Walcz do końca" is awaited this long.

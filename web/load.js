@@ -5,6 +5,8 @@
 // where it can unpack it, plain where it cannot.  Each fault is said once it
 // is known, after one wait: a host that gives nothing for a few seconds has
 // stalled, and the page says so rather than wait for good.
+import { joined } from './bytes.js';
+import { stallMs } from './clocks.js';
 import loadGame from './glue.js';
 
 // A fault that keeps the game from running, in the player's words.
@@ -23,10 +25,8 @@ export const say = {
   abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
 };
 
-// No byte of the page's files for this long while one is awaited: the host
-// has stalled.  (index.html watches the page's own scripts by the same
+// (index.html watches the page's own scripts for a stall by the same
 // clock, window.oprychyEarly.progress.)
-const stallMs = 6000;
 const early = window.oprychyEarly ?? { progress: performance.now() };
 const progress = () => (early.progress = performance.now());
 
@@ -90,13 +90,7 @@ async function download(url, options, given) {
   } catch (error) {
     throw error instanceof Fault ? error : new Fault(say.dropped);
   }
-  const bytes = new Uint8Array(length);
-  let at = 0;
-  for (const piece of pieces) {
-    bytes.set(piece, at);
-    at += piece.length;
-  }
-  return bytes;
+  return joined(pieces, length);
 }
 
 // Whether these bytes are the build's, where the page can tell (a secure

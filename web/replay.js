@@ -15,7 +15,7 @@
 //   step { at, all } the move sent is the at-th of all;
 //   done { skipped, at } played out, skipped (by the tap that came at
 //                    `at`) or dropped: the page is the player's again.
-import { doubleTapMs } from './controls.js';
+import { doubleTapMs } from './clocks.js';
 import { runPattern } from './game.js';
 
 export { sayReplay } from './words.js';

@@ -17,6 +17,7 @@
 //   failure  { error, what }: the game could not be started or run.
 // A run that the page has put aside for another (retire) tells nothing
 // more: whoever hears a run's event hears it of the game on the page.
+import { joined } from './bytes.js';
 import { TurnReader } from './turns.js';
 
 // The game runs this long at a time before the page gets its turn to draw.
@@ -149,12 +150,7 @@ export class Run extends EventTarget {
     cancelAnimationFrame(this.frame);
     this.frame = 0;
     if (!this.batchBytes) return;
-    const bytes = new Uint8Array(this.batchBytes);
-    let at = 0;
-    for (const piece of this.batch) {
-      bytes.set(piece, at);
-      at += piece.length;
-    }
+    const bytes = joined(this.batch, this.batchBytes);
     this.batch = [];
     this.batchBytes = 0;
     let { a, b } = this.hash;

@@ -12,6 +12,7 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { transformSync } from 'esbuild';
+import * as clocks from './clocks.js';
 import { turnMark } from './game.js';
 
 const [stage, site] = process.argv.slice(2);
@@ -102,6 +103,11 @@ if (!html.includes('<link rel="stylesheet" href="style.css">') || !html.includes
   throw new Error('index.html has no style to take in, or no place for its digest');
 html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${style}</style>`)
   .replace("'@STYLE@'", `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
+// The page's clocks, as the page's scripts have them (clocks.js).
+for (const [name, ms] of Object.entries(clocks)) {
+  if (!html.includes(`@${name}@`)) throw new Error(`index.html has no place for ${name}`);
+  html = html.replaceAll(`@${name}@`, String(ms));
+}
 // The one inline script, the early request for the game, minified by the
 // pinned esbuild as the page's other scripts are, and allowed by its
 // digest in the page's policy.
