@@ -22,4 +22,4 @@ export const mostChoices = mostWins + 1;
 
 // A run as a link carries it: the thugs chosen, one digit each, from the
 // first choice to the fatal one at most.
-export const runPattern = new RegExp(`^[1-3]{1,${mostChoices}}$`);
+export const runPattern = /* @__PURE__ */ new RegExp(`^[1-3]{1,${mostChoices}}$`);

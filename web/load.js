@@ -8,22 +8,12 @@
 import { joined } from './bytes.js';
 import { stallMs } from './clocks.js';
 import loadGame from './glue.js';
+import { sayFault as say } from './words.js';
 
 // A fault that keeps the game from running, in the player's words.
+// (Its words are words.js's, as all the page's are.)
 export class Fault extends Error {}
-export const say = {
-  noWasm: 'Ta przeglądarka nie uruchamia WebAssembly, a bez niego gra tu nie ruszy.',
-  fetch: 'Nie udało się pobrać gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
-  dropped: 'Połączenie zerwało się w trakcie pobierania gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
-  stalled: 'Serwer przestał przysyłać grę. Sprawdź połączenie z siecią i spróbuj ponownie.',
-  missing: (code) =>
-    `Na serwerze nie ma pliku gry (błąd ${code}). Spróbuj później albo daj znać temu, kto prowadzi tę stronę.`,
-  server: (code) => `Serwer nie oddał pliku gry (błąd ${code}). Spróbuj ponownie za chwilę.`,
-  compile: 'Pobrany plik gry jest uszkodzony. Spróbuj ponownie.',
-  wrong: 'Serwer oddał zły plik gry (nie ten, który należy do tej strony). Spróbuj ponownie za chwilę.',
-  wrongPage: 'Strona przyszła z serwera niepełna. Spróbuj ponownie.',
-  abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
-};
+export { say };
 
 // (index.html watches the page's own scripts for a stall by the same
 // clock, window.oprychyEarly.progress.)

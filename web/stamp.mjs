@@ -14,6 +14,7 @@ import { join } from 'node:path';
 import { transformSync } from 'esbuild';
 import * as clocks from './clocks.js';
 import { turnMark } from './game.js';
+import { sayPage } from './words.js';
 
 const [stage, site] = process.argv.slice(2);
 
@@ -103,6 +104,16 @@ if (!html.includes('<link rel="stylesheet" href="style.css">') || !html.includes
   throw new Error('index.html has no style to take in, or no place for its digest');
 html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${style}</style>`)
   .replace("'@STYLE@'", `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
+// The page's words, as words.js has them: in the early script as a
+// script's string ('{{name}}'), elsewhere as the page's text.  Every word
+// has its place, and every place its word.
+const asText = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+for (const [name, words] of Object.entries(sayPage)) {
+  if (!html.includes(`{{${name}}}`)) throw new Error(`index.html has no place for the words ${name}`);
+  html = html.replaceAll(`'{{${name}}}'`, () => JSON.stringify(words)).replaceAll(`{{${name}}}`, () => asText(words));
+}
+const unknown = html.match(/\{\{(\w+)\}\}/);
+if (unknown) throw new Error(`words.js has no words ${unknown[1]} for index.html`);
 // The page's clocks, as the page's scripts have them (clocks.js).
 for (const [name, ms] of Object.entries(clocks)) {
   if (!html.includes(`@${name}@`)) throw new Error(`index.html has no place for ${name}`);

@@ -29,6 +29,60 @@ export const say = {
   errorWord: 'Błąd: ',
 };
 
+// The faults that keep the game from running (load.js); and the one the
+// early script of index.html says, when the page's own script cannot run.
+export const sayFault = {
+  noWasm: 'Ta przeglądarka nie uruchamia WebAssembly, a bez niego gra tu nie ruszy.',
+  fetch: 'Nie udało się pobrać gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
+  dropped: 'Połączenie zerwało się w trakcie pobierania gry. Sprawdź połączenie z siecią i spróbuj ponownie.',
+  stalled: 'Serwer przestał przysyłać grę. Sprawdź połączenie z siecią i spróbuj ponownie.',
+  missing: (code) =>
+    `Na serwerze nie ma pliku gry (błąd ${code}). Spróbuj później albo daj znać temu, kto prowadzi tę stronę.`,
+  server: (code) => `Serwer nie oddał pliku gry (błąd ${code}). Spróbuj ponownie za chwilę.`,
+  compile: 'Pobrany plik gry jest uszkodzony. Spróbuj ponownie.',
+  wrong: 'Serwer oddał zły plik gry (nie ten, który należy do tej strony). Spróbuj ponownie za chwilę.',
+  wrongPage: 'Strona przyszła z serwera niepełna. Spróbuj ponownie.',
+  abort: 'Gra przerwała działanie z błędem. Spróbuj ponownie.',
+};
+
+// The words of index.html, which the build writes into it (stamp.mjs), each
+// where the page names it ({{name}}).
+export const sayPage = {
+  title: 'Oprychy: uciekaj przed oprychami',
+  description: 'Mała gra tekstowa po polsku: trzech oprychów, jeden wybór na turę, walka na śmierć i życie.',
+  noPageScript: 'Strona nie zdołała uruchomić gry: serwer nie oddał jej pliku albo ta przeglądarka jest na nią za stara. ' +
+    'Spróbuj ponownie albo otwórz stronę w nowszej przeglądarce.',
+  // The score: "Wygrane walki: 3 · rekord na tym urządzeniu: 6", shorter
+  // where the screen is short.
+  won: 'Wygrane',
+  wonLong: ' walki',
+  best: 'rekord',
+  bestWhere: 'na tym urządzeniu',
+  hint: 'Podpowiedź',
+  styleNotice: 'Strona przyszła bez swojego wyglądu (serwer ją zmienił): wygląda skromniej, ale gra się tak samo.',
+  resumeNotice: 'Wróciła przerwana gra, tak jak ją zostawiłeś.',
+  newGame: 'Nowa gra',
+  transcript: 'Przebieg gry',
+  analysisTitle: 'Jak daleko mogła zajść ta gra',
+  share: 'Udostępnij',
+  shareText: 'Opis gry i link do niej',
+  firstPrompt: 'Wybierz oprycha: 1, 2 albo 3.',
+  replay: 'Odtwórz',
+  retry: 'Spróbuj ponownie',
+  update: 'Nowa wersja gry czeka: wczyta się przy nowej grze.',
+  unkept: 'Przeglądarka nie ma miejsca na zapis tej gry: po przeładowaniu strony zacznie się nowa.',
+  line: 'Twoja odpowiedź',
+  send: 'Wyślij',
+  keys: 'Przyciski gry',
+  key1: '1, walcz z pierwszym',
+  key2: '2, walcz z drugim',
+  key3: '3, walcz z trzecim',
+  endInput: 'Walcz do końca',
+  endInputTitle: 'Ostatnio wybrany oprych, aż do końca gry (Ctrl-D)',
+  skip: 'Pomiń',
+  noScript: 'Gra działa w przeglądarce z włączonym JavaScriptem.',
+};
+
 // The words of a run's link and its replay: apart, so that they come with
 // the replay (replay.js), only with such a link.
 export const sayReplay = {
