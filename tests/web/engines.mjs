@@ -15,8 +15,8 @@ import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  ctrlD, findProgram, key, line, lines, longest, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptOf,
-  transcriptText, waitUntil,
+  ctrlD, findProgram, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
+  transcriptOf, transcriptText, waitUntil,
 } from './harness.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
@@ -355,18 +355,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
         response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
       });
       const page = await open(server.home, viewport);
-      const look = () => page.evaluate(() => {
-        const transcript = document.getElementById('transcript');
-        const marks = transcript.getElementsByClassName('turn');
-        const text = marks[marks.length - 1].nextSibling;
-        const range = document.createRange();
-        range.setStart(text, 0);
-        range.setEnd(text, text.data.indexOf('\n', text.data.indexOf('\n') + 1));
-        const lines = [...range.getClientRects()];
-        const view = transcript.getBoundingClientRect();
-        return { top: Math.round(lines[0].top - view.top), bottom: Math.round(lines.at(-1).bottom - view.top), height: transcript.clientHeight,
-          size: `${innerWidth}x${innerHeight}` };
-      });
+      const look = () => page.evaluate(newestTurnLines);
       try {
         await page.waitFor(() => window.oprychy, null, stepMs);
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));

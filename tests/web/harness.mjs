@@ -138,6 +138,22 @@ export function transcriptOf(stdout, echoes, stderr) {
 
 // Until `condition()` (which may be async) is true, looked at every 50 ms;
 // past `ms` a failure that says what did not come.
+// In a page (its evaluate): where the newest turn's first line and the
+// thugs' strengths stand in the transcript's view, in px from its top, the
+// view's height, and the window's size.
+export function newestTurnLines() {
+  const transcript = document.getElementById('transcript');
+  const marks = transcript.getElementsByClassName('turn');
+  const text = marks[marks.length - 1].nextSibling;
+  const range = document.createRange();
+  range.setStart(text, 0);
+  range.setEnd(text, text.data.indexOf('\n', text.data.indexOf('\n') + 1));
+  const lines = [...range.getClientRects()];
+  const view = transcript.getBoundingClientRect();
+  return { top: Math.round(lines[0].top - view.top), bottom: Math.round(lines.at(-1).bottom - view.top), height: transcript.clientHeight,
+    size: `${innerWidth}x${innerHeight}` };
+}
+
 export async function waitUntil(condition, ms, what = 'a condition') {
   const deadline = Date.now() + ms;
   while (!(await condition())) {

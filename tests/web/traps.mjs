@@ -7,7 +7,7 @@
 //   node traps.mjs SITE NATIVE_GAME OUT_DIR
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { line, pause, transcriptOf } from './harness.mjs';
+import { line, newestTurnLines, pause, transcriptOf } from './harness.mjs';
 import { firstScreen, open, played, playNative, server, settled, state, statusText, transcriptText } from './chromium.mjs';
 
 const phone = { viewport: { width: 360, height: 740 }, touch: true };
@@ -156,17 +156,7 @@ describe('the newest turn in view while the page comes', () => {
       await page.waitForFunction((first) => document.getElementById('transcript')?.textContent === first &&
         document.getElementById('keys'), firstScreen, { timeout: 30000 });
       const seen = {};
-      const look = () => page.evaluate(() => {
-        const transcript = document.getElementById('transcript');
-        const marks = transcript.getElementsByClassName('turn');
-        const text = marks[marks.length - 1].nextSibling;
-        const range = document.createRange();
-        range.setStart(text, 0);
-        range.setEnd(text, text.data.indexOf('\n', text.data.indexOf('\n') + 1));
-        const lines = [...range.getClientRects()];
-        const view = transcript.getBoundingClientRect();
-        return { top: Math.round(lines[0].top - view.top), bottom: Math.round(lines.at(-1).bottom - view.top), height: transcript.clientHeight };
-      });
+      const look = () => page.evaluate(newestTurnLines);
       seen.loading = await look();
       gates.script();
       await page.waitForFunction(() => window.oprychy, null, { timeout: 30000 });
