@@ -87,7 +87,15 @@ async function firstVisit(server, { answers = true } = {}) {
   server.reset();
   await page.goto(server.home, { waitUntil: 'commit' });
   await page.waitForFunction((answers) => window.shownAt && (!answers || window.answeredAt || window.fetchedAt), answers,
-    { timeout: 60000, polling: 10 });
+    { timeout: 60000, polling: 10 }).catch(async (error) => {
+    // (A visit that never gets there is said with where it stood.)
+    const stood = await page.evaluate(() => ({
+      state: document.body?.dataset.state, status: document.getElementById('status')?.textContent,
+      drawn: window.drawnAt, shown: window.shownAt, tapped: window.tappedAt,
+      came: performance.getEntriesByType('resource').map((entry) => `${entry.name.split('/').pop()} ${Math.round(entry.responseEnd)}`),
+    })).catch((gone) => ({ page: `gone: ${gone.message}` }));
+    throw new Error(`a visit to ${server.home} stood still: ${error.message}\n${JSON.stringify(stood)}`);
+  });
   const times = await page.evaluate(() => ({
     screen: window.shownAt, answer: window.answeredAt ?? window.fetchedAt, tapped: window.tappedAt,
     // (what came when: the waterfall of the visit)
