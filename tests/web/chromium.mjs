@@ -86,6 +86,14 @@ export async function tapKeys(page, digits) {
     await settled(page);
   }
 }
+// "Nowa gra" tapped (or clicked), and the new game waiting for the player:
+// the page sets a game up in a task after the tap's, so the old game's end
+// still stands for a moment after it.
+export async function newGame(page, { click = false } = {}) {
+  await page.evaluate(() => (window.oprychy.before = true));
+  await (click ? page.locator('#new-game').click() : page.locator('#new-game').tap());
+  await page.waitForFunction(() => !window.oprychy.before && document.body.dataset.state === 'waiting', null, { timeout: 30000 });
+}
 // Once the page has drawn what it has done: two frames later.
 export const drawn = (page) =>
   page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));

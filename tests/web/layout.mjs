@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { pause } from './harness.mjs';
-import { browser, drawn, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
+import { browser, drawn, newGame, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
 
 const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
 
@@ -127,8 +127,7 @@ describe('a phone', () => {
     await settled(page);
     await tapKeys(page, '1231231');
     await pause('afterTheEnd');
-    await page.getByRole('button', { name: 'Nowa gra' }).tap();
-    await settled(page);
+    await newGame(page);
     assert.equal(await lineFocused(page), false);
     assert.match(await statusText(page), /Dotknij/);
     await context.close();

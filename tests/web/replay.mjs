@@ -8,8 +8,8 @@ import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { ctrlD, digestOf, line, lines, longest, pause, pauses } from './harness.mjs';
-import { browser, firstScreen, native, open, outDir, played, playNative, server, settled, state, statusText, tapKey, tapKeys,
-  transcriptText } from './chromium.mjs';
+import { browser, firstScreen, native, newGame, open, outDir, played, playNative, server, settled, state, statusText, tapKey,
+  tapKeys, transcriptText } from './chromium.mjs';
 
 // Every game there is, played here by the native game: a position is alive
 // when, after its choices and a 0, the game shows the rebuke and ends for
@@ -257,8 +257,7 @@ describe('the link that replays a run', () => {
       await line('abc').do(driven);
       await settled(page, ['over']);
       await pause('afterTheEnd');
-      await page.locator('#new-game').click();
-      await settled(page);
+      await newGame(page, { click: true });
       assert.equal(await notice.isVisible(), false, 'the word stays into the next game');
       await context.close();
     });
@@ -272,7 +271,7 @@ describe('the best on this device', () => {
     assert.deepEqual(await played(page, lines(...longest, '1')), []);
     assert.deepEqual(await score(), ['13', '13']);
     await pause('afterTheEnd');
-    await page.getByRole('button', { name: 'Nowa gra' }).click();
+    await newGame(page, { click: true });
     assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
     assert.deepEqual(await score(), ['6', '13']);
     assert.ok((await statusText(page)).includes('Wygrane walki: 6, rekord: 13'));
@@ -393,8 +392,7 @@ describe('the record and the share stay the player\'s', () => {
     assert.equal(await page.locator('#share').isVisible(), false, 'the replayed moves are offered as his to share');
     // His own next game counts again.
     await pause('afterTheEnd');
-    await page.locator('#new-game').tap();
-    await settled(page);
+    await newGame(page);
     await pause('secondTap'); // (a tap just after "Nowa gra" is its double tap)
     await tapKeys(page, '33333');
     await settled(page, ['over']);
@@ -472,8 +470,7 @@ describe('focus and the status where the player is', () => {
     assert.notEqual(await focused(), 'BODY', 'after "Odtwórz"');
     await settled(page, ['over']);
     await pause('afterTheEnd');
-    await page.locator('#new-game').tap();
-    await settled(page);
+    await newGame(page);
     assert.notEqual(await focused(), 'BODY', 'after "Nowa gra"');
     await context.close();
   });

@@ -216,9 +216,11 @@ test('"Walcz do końca" only after a valid choice, and only on a second tap', as
   // nothing sent to it.
   await pause('afterTheEnd');
   const box = await page.locator('#new-game').boundingBox();
+  await page.evaluate(() => (window.oprychy.before = true));
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-  await settled(page);
+  // (The new game is set up in a task after the tap's.)
+  await page.waitForFunction(() => !window.oprychy.before && document.body.dataset.state === 'waiting', null, { timeout: 30000 });
   await pause('moment');
   assert.equal(await state(page), 'waiting');
   assert.equal(await transcriptText(page), firstScreen, 'a double tap on "Nowa gra" sent something to the new game');
@@ -260,7 +262,7 @@ test('an Enter just after the end keeps the end and the score; a later one start
   assert.equal(await page.locator('#wins').textContent(), '6');
   await pause('afterTheEnd');
   await page.keyboard.press('Enter');
-  await settled(page).catch(() => {});
+  await page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout: 30000 }).catch(() => {});
   assert.equal(await state(page), 'waiting', 'an Enter on "Nowa gra" a while after the end does not start one');
   await context.close();
 });
