@@ -89,12 +89,13 @@ for (const [name, key] of Object.entries(stamped))
   if (listed.has(key)) files[key] = { url: named[name], integrity: digest[named[name]] };
 if (!html.includes('@FILES@')) throw new Error('index.html has no place for the list of files (@FILES@)');
 html = html.replace('@FILES@', JSON.stringify(files).replace(/</g, '\\u003c'));
+// Text as the page's text, or an attribute's value.
+const asText = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 // The game's first screen, as the game wrote it (first.txt), in the
 // transcript, a mark where each turn begins, as the page marks them.  (A
 // newline just after <pre> is not the text's: the parser drops it.)
 const first = readFileSync(join(stage, 'first.txt'), 'latin1');
-const escaped = first.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c])
-  .replaceAll(turnMark, `<span class="turn"></span>${turnMark}`);
+const escaped = asText(first).replaceAll(turnMark, `<span class="turn"></span>${turnMark}`);
 if (!html.includes('>@FIRST@</pre>')) throw new Error('index.html has no place for the first screen (@FIRST@)');
 html = html.replace('>@FIRST@</pre>', () => `>\n${escaped}</pre>`);
 // The style, inline, so that the first screen is drawn with index.html
@@ -107,7 +108,6 @@ html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${
 // The page's words, as words.js has them: in the early script as a
 // script's string ('{{name}}'), elsewhere as the page's text.  Every word
 // has its place, and every place its word.
-const asText = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 for (const [name, words] of Object.entries(sayPage)) {
   if (!html.includes(`{{${name}}}`)) throw new Error(`index.html has no place for the words ${name}`);
   html = html.replaceAll(`'{{${name}}}'`, () => JSON.stringify(words)).replaceAll(`{{${name}}}`, () => asText(words));
