@@ -231,7 +231,7 @@ for (let game = 0; game < 3; ++game) {
   await page.locator('#line').fill(flood);
   const started = Date.now();
   await page.locator('#line').press('Enter');
-  await page.waitForFunction(() => document.body.dataset.state === 'waiting' && oprychy.stdoutLength > 1e6, null,
+  await page.waitForFunction(() => document.body.dataset.state === 'waiting' && oprychy.run.stdoutLength > 1e6, null,
                              { timeout: 120000, polling: 20 });
   floodMs = Math.max(floodMs, Date.now() - started);
   // Then a thug, and the end of the input: he is fought to the end.

@@ -98,25 +98,16 @@ let run = null;
 let games = 0;
 // What the player sent before this script was here, kept by index.html.
 const early = window.oprychyEarly;
-// How the game went is kept in `window.oprychy` for whoever drives the page:
-// the count and the digest of standard output (not its bytes), standard
-// error, the exit status, what the transcript cut, the analysis and the
-// hints.
+// How the game goes is there in `window.oprychy` for whoever drives the
+// page: the run (its stdoutLength and stdoutDigest(), not the bytes; its
+// stderr, exitCode and whether its input ended), the transcript (what it
+// cut: cutChars), the hints and, after the fall, the analysis.
 window.oprychy = {};
 function start() {
   run?.retire();
   run = new Run(program);
   const me = run;
-  window.oprychy = {
-    get stdoutLength() { return me.stdoutLength; },
-    stdoutDigest: () => me.stdoutDigest(),
-    get stderr() { return me.stderr; },
-    get exitCode() { return me.exitCode; },
-    get ended() { return me.ended; },
-    get cutChars() { return transcript.cutChars; },
-    get hints() { return hints?.figures ?? null; },
-    analysis: undefined,
-  };
+  window.oprychy = { run: me, transcript, get hints() { return hints?.figures ?? null; } };
   if (games++ > 0) {
     linkNotice.hidden = true; // the word on a bad link was for the first game
     tab.remove(linkKey);

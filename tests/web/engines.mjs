@@ -323,12 +323,12 @@ describe(`the page in ${engine} cannot get stuck`, () => {
       });
       const page = await open(server.home);
       try {
-        await page.waitFor(() => !document.querySelector('#keys [data-line="2"]').disabled && window.oprychy, null, stepMs);
+        await page.waitFor(() => !document.querySelector('#keys [data-line="2"]').disabled && Boolean(window.oprychy), null, stepMs);
         assert.equal(await transcriptText(page), firstScreen, 'the first screen is not there before the game');
         await act(page);
         assert.equal(await transcriptText(page), `${firstScreen}${sends}`, 'the moves are not shown as sent');
         letGo();
-        await page.waitFor(() => window.oprychy.stdoutLength > 0, null, stepMs);
+        await page.waitFor(() => window.oprychy.run?.stdoutLength > 0, null, stepMs);
         await settled(page);
         const want = playNative(native, sends).stdout.toString('latin1');
         const shown = await transcriptText(page);
@@ -357,7 +357,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
       const page = await open(server.home, viewport);
       const look = () => page.evaluate(newestTurnLines);
       try {
-        await page.waitFor(() => window.oprychy, null, stepMs);
+        await page.waitFor(() => Boolean(window.oprychy), null, stepMs);
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         const seen = { loading: await look() };
         letGo();
@@ -515,7 +515,7 @@ describe(`hints, replays and shares in ${engine}`, () => {
       assert.equal(await page.evaluate(() => document.querySelector('#keys [data-line="1"]').disabled), true);
       await page.click('#keys [data-line="3"]').catch(() => {}); // a disabled key: nothing, or refused
       await settled(page, ['over']);
-      assert.equal(await page.evaluate(() => window.oprychy.stdoutLength),
+      assert.equal(await page.evaluate(() => window.oprychy.run.stdoutLength),
         playNative(native, '1\n2\n3\n1\n2\n3\n1\n').stdout.length);
       await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
       assert.deepEqual(await page.evaluate(() => window.oprychy.analysis.reachable), [11, 9, 7, 6, 6, 6, 6]);

@@ -244,7 +244,7 @@ export async function playSteps(page, steps, actor = page) {
   await settled(page);
   for (const step of steps) {
     if ((await page.evaluate(() => document.body.dataset.state)) === 'over') break;
-    const offset = await page.evaluate(() => window.oprychy.stdoutLength);
+    const offset = await page.evaluate(() => window.oprychy.run.stdoutLength);
     await step.do(actor);
     echoes.push({ offset, echo: step.sends });
     input += step.sends;
@@ -267,11 +267,11 @@ export async function playAgainstNative(page, steps, native) {
 // the page cut a flood); with the native exit status and what the page cut.
 export async function againstNative(page, input, echoes, native) {
   const got = await page.evaluate(() => ({
-    length: window.oprychy.stdoutLength,
-    digest: window.oprychy.stdoutDigest(),
-    stderr: window.oprychy.stderr,
-    code: window.oprychy.exitCode,
-    cut: window.oprychy.cutChars,
+    length: window.oprychy.run.stdoutLength,
+    digest: window.oprychy.run.stdoutDigest(),
+    stderr: window.oprychy.run.stderr,
+    code: window.oprychy.run.exitCode,
+    cut: window.oprychy.transcript.cutChars,
   }));
   const want = playNative(native, input);
   const problems = [];

@@ -48,7 +48,7 @@ const analysisOf = async (page) => {
 };
 const replayed = async (page, moves) => {
   const want = playNative([...moves].map((move) => `${move}\n`).join(''));
-  const got = await page.evaluate(() => ({ length: oprychy.stdoutLength, digest: oprychy.stdoutDigest() }));
+  const got = await page.evaluate(() => ({ length: oprychy.run.stdoutLength, digest: oprychy.run.stdoutDigest() }));
   return got.length === want.stdout.length && got.digest === digestOf(want.stdout);
 };
 const phone = { viewport: { width: 360, height: 740 }, touch: true };

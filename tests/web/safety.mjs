@@ -441,7 +441,7 @@ describe("the page's security policy", () => {
     await pause('watching');
     await replay.locator('#skip').click();
     await settled(driven(replay), ['over']);
-    assert.equal(await replay.evaluate(() => window.oprychy.stdoutLength),
+    assert.equal(await replay.evaluate(() => window.oprychy.run.stdoutLength),
                  playNative(native, '1\n2\n3\n1\n2\n3\n1\n').stdout.length);
     assert.deepEqual(await replay.evaluate(() => window.breaches), []);
     assert.deepEqual([...thrown, ...replayThrown], []);

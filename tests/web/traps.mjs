@@ -16,7 +16,7 @@ const tap = (digit) => ({ sends: `${digit}\n`, do: ({ page }) => page.locator(`#
 // The lines sent at the first screen (`sends`), each shown once as sent,
 // right after it, and the game's answer to them as the native game gives it.
 async function answered(page, sends) {
-  await page.waitForFunction(() => window.oprychy?.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
+  await page.waitForFunction(() => window.oprychy?.run?.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
     null, { timeout: 30000 });
   await settled(page);
   const want = playNative(sends);
@@ -159,7 +159,7 @@ describe('the newest turn in view while the page comes', () => {
       const look = () => page.evaluate(newestTurnLines);
       seen.loading = await look();
       gates.script();
-      await page.waitForFunction(() => window.oprychy, null, { timeout: 30000 });
+      await page.waitForFunction(() => Boolean(window.oprychy), null, { timeout: 30000 });
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       seen.script = await look();
       gates.game();
@@ -186,7 +186,7 @@ test('"Walcz do końca" only after a valid choice, and only on a second tap', as
     async do() {
       await endKey.tap();
       await pause('moment');
-      assert.equal(await page.evaluate(() => !oprychy.ended && document.body.dataset.state === 'waiting'), true,
+      assert.equal(await page.evaluate(() => !oprychy.run.ended && document.body.dataset.state === 'waiting'), true,
         'one tap on "Walcz do końca" ended the input');
       // and, in a while, it forgets the tap
       await page.waitForFunction(() => !('armed' in document.getElementById('end-input').dataset), null, { timeout: 10000 });
@@ -246,7 +246,7 @@ test('a double tap on a busy page is one tap: "Walcz do końca" stays armed, the
   await pause('doubleTap');
   await page.touchscreen.tap(at.x, at.y);
   await pause('moment');
-  assert.equal(await page.evaluate(() => !oprychy.ended && document.body.dataset.state === 'waiting'), true,
+  assert.equal(await page.evaluate(() => !oprychy.run.ended && document.body.dataset.state === 'waiting'), true,
     'a double tap on a busy page ended the input');
   await context.close();
 });
