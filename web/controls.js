@@ -1,8 +1,9 @@
 // The player's side of the console: the line to type in, the big keys 1, 2
 // and 3 for a thumb, "Walcz do końca" (Ctrl-D), and the status line that
-// says what to do now, in the words of the hand in use.  No control acts
-// before the game's first screen stands, none that a double tap or a late
-// Enter would turn into a loss.  What the player does is told as events:
+// says what to do now, in the words of the hand in use.  Which of them act
+// is the page's stand (state.js): none before the game's first screen
+// stands, and none that a double tap or a late Enter would turn into a
+// loss.  What the player does is told as events:
 //   send { text }  a line typed, or a part of one (Ctrl-D on a part line);
 //   endinput       the end of the input (Ctrl-D on an empty line);
 //   newgame        another game, asked for;
@@ -16,8 +17,9 @@ const endQuietMs = 1000;
 const confirmMs = 4000;
 
 export class Controls extends EventTarget {
-  constructor($) {
+  constructor(state, $) {
     super();
+    this.state = state;
     Object.assign(this, {
       status: $('status'), field: $('line'), sendKey: $('send'), endKey: $('end-input'), newGame: $('new-game'),
       retry: $('retry'), form: $('line-form'),
@@ -27,15 +29,12 @@ export class Controls extends EventTarget {
     this.quietUntil = 0; // no tap acts before this moment
     this.endedAt = -Infinity;
     this.tapped = null; // the last tap on a number key: { key, at }
-    this.run = null;
-    this.live = false; // the first screen stands: the controls may act
-    this.inert = false; // a replay plays: nothing the player does reaches the game
-    this.chosen = false;
     // The hand in use: a finger on a touch screen, or a keyboard and a
     // mouse.  The words and the focus follow it.
     this.touching = matchMedia('(pointer: coarse)').matches;
     addEventListener('pointerdown', (event) => (this.touching = event.pointerType === 'touch' || event.pointerType === 'pen'), true);
     this.wire();
+    state.addEventListener('change', () => this.update());
   }
 
   tell(type, detail) {
@@ -54,58 +53,34 @@ export class Controls extends EventTarget {
     this.quietUntil = from + doubleTapMs;
   }
 
-  // (The status speaks to a screen reader: only words that are new.)
-  setState(state, words) {
-    document.body.dataset.state = state;
-    if (words) this.say(words);
-  }
-  // The keys, the line and "Walcz do końca" as the game and a replay allow.
+  // The keys, the line and "Walcz do końca" as the page's stand allows.
   update() {
-    const on = this.live && !this.inert && this.run && !this.run.over && !this.run.ended;
-    for (const control of [this.field, this.sendKey, ...this.numberKeys]) control.disabled = !on;
-    this.endKey.disabled = !on || !this.chosen;
-    if (this.endKey.disabled) this.disarm();
-    document.body.toggleAttribute('data-replaying', this.inert);
+    const { sends, ends, shown } = this.state;
+    for (const control of [this.field, this.sendKey, ...this.numberKeys]) control.disabled = !sends;
+    this.endKey.disabled = !ends;
+    if (!ends) this.disarm();
+    document.body.dataset.state = shown;
   }
-  // A new game's controls, following `run`.  With its first screen on the
-  // page already (`early`), they act at once: what the player sends before
-  // the game is here waits for it, as a terminal keeps what is typed ahead.
-  follow(run, { early = false } = {}) {
-    this.run = run;
-    this.live = early;
-    this.inert = false;
-    this.chosen = false;
-    this.waited = null;
-    this.started = false; // the game has its input
-    this.sentEarly = false; // the player sent something before that
+  // A new game's controls, following `run` (the page's stand follows it
+  // already).
+  follow(run) {
     const hadFocus = document.activeElement === this.newGame;
     this.retry.hidden = true;
     this.newGame.hidden = true;
-    this.setState('loading', early ? say.prompt(this.touching, false) : say.loading);
-    this.update();
+    this.say(this.state.live ? say.prompt(this.touching, false) : say.loading);
     this.rest(hadFocus);
-    run.addEventListener('running', () => {
-      this.started = true;
-      this.setState('running');
-    });
     run.addEventListener('waiting', ({ detail }) => {
-      this.started = true;
-      this.waited = detail;
-      this.chosen = detail.chosen;
-      this.live = true;
-      this.update();
-      if (detail.first && !this.touching && !this.inert) this.field.focus({ preventScroll: true });
-      this.setState('waiting', this.inert ? undefined : say.prompt(this.touching, detail.rebuked));
+      if (this.state.held) return;
+      if (detail.first && !this.touching) this.field.focus({ preventScroll: true });
+      this.say(say.prompt(this.touching, detail.rebuked));
     });
     run.addEventListener('end', () => {
       this.endedAt = performance.now();
-      this.update();
       this.newGame.hidden = false;
       // (In the next frame, with the rest of the end: one layout for all.)
-      requestAnimationFrame(() => this.run === run && !this.newGame.hidden && this.newGame.focus({ preventScroll: true }));
+      requestAnimationFrame(() => !run.retired && !this.newGame.hidden && this.newGame.focus({ preventScroll: true }));
     });
     run.addEventListener('failure', () => {
-      this.update();
       this.retry.hidden = false;
       this.retry.focus();
     });
@@ -116,15 +91,16 @@ export class Controls extends EventTarget {
   // after the words `before` (if any).  (`lost`: the control that had the
   // focus went with what held them.)
   hold(on, lost = false, before = '') {
-    this.inert = on;
-    this.update();
+    const { state } = this;
+    state.set({ held: on });
     if (!on) {
-      if (this.waited && !this.run.over) this.setState('waiting', before + say.prompt(this.touching, this.waited.rebuked));
+      if (state.started && state.playing) this.say(before + say.prompt(this.touching, state.rebuked));
       this.rest(lost);
     }
   }
 
-  // Words of another part of the page in the status line.
+  // Words of another part of the page in the status line.  (It speaks to
+  // a screen reader: only words that are new.)
   say(words) {
     if (this.status.textContent !== words) this.status.textContent = words;
   }
@@ -148,12 +124,9 @@ export class Controls extends EventTarget {
     if (!this.byTouch(event) && event.detail !== 0 && !this.field.disabled) this.field.focus({ preventScroll: true });
   }
 
-  // The end, or a failure, in words.
-  over(words) {
-    this.setState('over', words);
-  }
+  // A failure in words: with a word for moves that the game never had.
   failed(words) {
-    if (document.body.dataset.state !== 'failed') this.setState('failed', this.sentEarly ? `${words} ${say.notPlayed}` : words);
+    this.say(this.state.sentEarly ? `${words} ${say.notPlayed}` : words);
   }
 
   // What the player sent before the page's script was here (index.html
@@ -167,9 +140,9 @@ export class Controls extends EventTarget {
 
   send(text) {
     // (Before the first game, what is sent waits in index.html's hands.)
-    if (this.field.disabled || !this.run) return;
-    if (!this.started) {
-      this.sentEarly = true;
+    if (!this.state.sends) return;
+    if (!this.state.started) {
+      this.state.set({ sentEarly: true });
       this.say(say.loading); // the player has moved, and waits for the game
     }
     this.tell('moved');
@@ -179,14 +152,13 @@ export class Controls extends EventTarget {
   // Ctrl-D, as in a terminal: the line typed so far goes as it is; on an
   // empty line the input ends, and the game plays on with the last choice.
   endOfInput() {
-    if (this.field.disabled) return;
+    if (!this.state.sends) return;
     if (this.field.value) {
       this.send(this.field.value);
       this.field.value = '';
     } else {
       this.tell('moved');
       this.tell('endinput');
-      this.update();
     }
   }
 
@@ -218,7 +190,7 @@ export class Controls extends EventTarget {
     });
     this.form.addEventListener('submit', (event) => {
       event.preventDefault();
-      if (this.field.disabled) return;
+      if (!this.state.sends) return;
       this.send(this.field.value + '\n');
       this.field.value = '';
       if (!this.touching) this.field.focus();
@@ -239,7 +211,7 @@ export class Controls extends EventTarget {
         // (While the game is on its way, taps wait for it: the second tap of
         // a double tap on this key is not a second move; a tap on another
         // key is.)
-        if (!this.started && event.detail > 0) {
+        if (!this.state.started && event.detail > 0) {
           if (this.tapped?.key === key && event.timeStamp - this.tapped.at < doubleTapMs) return;
           this.tapped = { key, at: event.timeStamp };
         }

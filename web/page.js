@@ -13,13 +13,15 @@ import { linkedRun } from './replay.js';
 import { Resume } from './resume.js';
 import { Run } from './run.js';
 import { Score } from './score.js';
+import { PageState } from './state.js';
 import { tab } from './storage.js';
 import { Transcript } from './transcript.js';
 import { Updates } from './updates.js';
 import { say } from './words.js';
 
 const $ = (id) => document.getElementById(id);
-const controls = new Controls($);
+const state = new PageState();
+const controls = new Controls(state, $);
 const transcript = new Transcript($('transcript'), document.querySelector('#keys [data-line]'));
 const score = new Score({ wins: $('wins'), best: $('best'), where: document.querySelectorAll('.best-where') });
 const resume = new Resume();
@@ -124,9 +126,11 @@ function start() {
     const plain = text.match(plainChoice);
     if (plain) guesses.unshift(plain[1]);
   });
+  // (The page's stand first: every view that follows draws from it.)
+  state.follow(me, transcript.ready);
   transcript.follow(me);
   score.follow(me);
-  controls.follow(me, { early: transcript.ready });
+  controls.follow(me);
   table.then(({ hints }) => {
     if (me.retired) return;
     hints.follow(me);
@@ -152,7 +156,7 @@ function start() {
   me.addEventListener('failure', () => firstScreen(), { once: true });
   me.addEventListener('end', ({ detail: { code } }) => {
     resumeNotice.hidden = $('unkept').hidden = true;
-    controls.over(say.over(code, me.wins, score.best));
+    controls.say(say.over(code, me.wins, score.best));
     if (code === 0) fallen(me, guesses);
     // (With the transcript's last words, in the next frame.)
     requestAnimationFrame(() => me.retired || $('status-row').scrollIntoView({ block: 'nearest' }));

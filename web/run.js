@@ -13,6 +13,7 @@
 //   waiting  { first, rebuked, chosen }: the game waits for the player
 //            (`first` at its first screen; `chosen` when the last number
 //            read named a thug, so that the input may end);
+//   inputend the input has ended (the game plays on with the last choice);
 //   end      { code }: the game is over, with its exit status;
 //   failure  { error, what }: the game could not be started or run.
 // A run that the page has put aside for another (retire) tells nothing
@@ -247,6 +248,7 @@ export class Run extends EventTarget {
   endInput() {
     if (this.ended || this.over) return false;
     this.ended = true;
+    this.tell('inputend');
     this.deliverSoon();
     return true;
   }

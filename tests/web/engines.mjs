@@ -418,7 +418,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
       assert.ok(host.fault.count >= 1, 'the game given back came from elsewhere than the host');
       host.answer(null);
       await page.evaluate(() => location.reload());
-      await page.waitFor(() => document.getElementById('resume-notice') && !document.body.hasAttribute('data-replaying') &&
+      await page.waitFor(() => document.getElementById('resume-notice') && document.body.dataset.state !== 'replaying' &&
         document.querySelectorAll('#transcript .turn').length >= 6, null, stepMs).catch(() => {});
       await settled(page);
       assert.equal(await transcriptText(page), before, 'the game did not come back whole');
@@ -574,7 +574,7 @@ describe(`hints, replays and shares in ${engine}`, () => {
         setTimeout(() => location.reload());
       });
       await page.waitFor(() => !window.beforeReload && document.querySelectorAll('#transcript .turn').length >= 4 &&
-        !document.body.hasAttribute('data-replaying') && document.body.dataset.state === 'waiting', null, 30000);
+        document.body.dataset.state === 'waiting', null, 30000);
       assert.equal(await transcriptText(page), before);
     } finally {
       await page.close();

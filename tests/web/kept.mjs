@@ -40,7 +40,7 @@ describe('the link and the game survive reloads', () => {
     const before = { text: await transcriptText(page), wins: await page.locator('#wins').textContent() };
     await page.reload();
     await settled(page);
-    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+    await page.waitForFunction(() => document.body.dataset.state !== 'replaying' &&
       document.querySelectorAll('#transcript .turn').length >= 4, null, { timeout: 30000 });
     await settled(page);
     assert.equal(await transcriptText(page), before.text);
@@ -80,7 +80,7 @@ describe('the link and the game survive reloads', () => {
     await tapKeys(page, '12312');
     const before = await transcriptText(page);
     await page.reload();
-    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+    await page.waitForFunction(() => document.body.dataset.state !== 'replaying' &&
       document.querySelectorAll('#transcript .turn').length >= 6, null, { timeout: 30000 }).catch(() => {});
     await settled(page);
     assert.equal(await transcriptText(page), before);
@@ -105,7 +105,7 @@ describe('the link and the game survive reloads', () => {
     await page.unroute('**/oprychy.*wasm*');
     await page.reload();
     await settled(page);
-    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+    await page.waitForFunction(() => document.body.dataset.state !== 'replaying' &&
       document.querySelectorAll('#transcript .turn').length >= 6, null, { timeout: 30000 }).catch(() => {});
     await settled(page);
     assert.equal(await transcriptText(page), before, 'the game did not come back whole');
@@ -144,7 +144,7 @@ describe('the link and the game survive reloads', () => {
     const before = await transcriptText(page);
     await page.reload();
     await settled(page);
-    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying') &&
+    await page.waitForFunction(() => document.body.dataset.state !== 'replaying' &&
       document.querySelectorAll('#transcript .turn').length >= 3, null, { timeout: 30000 }).catch(() => {});
     await settled(page);
     assert.equal(await transcriptText(page), before);

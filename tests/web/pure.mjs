@@ -1,6 +1,7 @@
 // The page's pure modules on plain node:test, with no browser: the reader
 // of the game's turns (against the native game's own output, cut into
-// pieces at every place), the words, a link's moves and the analysis.
+// pieces at every place), the words, a link's moves, the analysis and the
+// page's stand.
 //   node pure.mjs NATIVE_GAME
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -8,6 +9,7 @@ import { describe, test } from 'node:test';
 import { after, analyse, hints, positions } from '../../web/analysis.js';
 import { mostChoices, mostWins } from '../../web/game.js';
 import { linkedRun } from '../../web/replay.js';
+import { PageState } from '../../web/state.js';
 import { TurnReader } from '../../web/turns.js';
 import { fights, say } from '../../web/words.js';
 
@@ -92,4 +94,52 @@ describe('the analysis, on a small game written out by hand', () => {
       { best: 1, reachable: [0], run: '2', lost: { index: 0, digit: '2', fatal: true, kept: 0, better: 1, betterMost: 1 } });
   });
   test('a table that ends too soon is no table', () => assert.throws(() => positions('bb')));
+});
+
+describe('the page\'s stand, and what it lets the player do', () => {
+  // A game as the page meets it: what it tells, in order, and the page's
+  // holds (a replay, or a game given back: `hold`/`let go`).
+  const waits = (detail = {}) => ['waiting', { first: false, chosen: false, rebuked: false, ...detail }];
+  const play = (live, steps) => {
+    const state = new PageState();
+    const run = new EventTarget();
+    let changes = 0;
+    state.addEventListener('change', () => ++changes);
+    state.follow(run, live);
+    for (const step of steps) {
+      if (step === 'hold' || step === 'let go') state.set({ held: step === 'hold' });
+      else run.dispatchEvent(Object.assign(new Event(step[0]), { detail: step[1] }));
+    }
+    return { state, changes };
+  };
+  // Each line: the stand shown, whether what the player sends is taken
+  // (the keys and the line), whether "Walcz do końca" acts.
+  for (const { what, live = true, steps, shown, sends, ends } of [
+    { what: 'the first screen on the page, the game on its way', steps: [], shown: 'loading', sends: true, ends: false },
+    { what: 'no first screen on the page, the game on its way', live: false, steps: [], shown: 'loading', sends: false, ends: false },
+    { what: 'the game at its first screen', live: false, steps: [waits({ first: true })], shown: 'waiting', sends: true, ends: false },
+    { what: 'a thug chosen, the game waits', steps: [waits(), ['running'], waits({ chosen: true })], shown: 'waiting', sends: true, ends: true },
+    { what: 'a thug chosen, the game plays the next line', steps: [waits({ chosen: true }), ['running']], shown: 'running', sends: true, ends: true },
+    { what: 'a rebuke: no thug chosen', steps: [waits({ chosen: true }), waits({ rebuked: true })], shown: 'waiting', sends: true, ends: false },
+    { what: 'the input ended (Ctrl-D)', steps: [waits({ chosen: true }), ['inputend'], ['running']], shown: 'running', sends: false, ends: false },
+    { what: 'a replay plays', steps: [waits(), 'hold', ['running'], waits({ chosen: true })], shown: 'replaying', sends: false, ends: false },
+    { what: 'a replay let go, the game waits', steps: [waits(), 'hold', waits({ chosen: true }), 'let go'], shown: 'waiting', sends: true, ends: true },
+    { what: 'the game given back, still on its way', steps: ['hold'], shown: 'replaying', sends: false, ends: false },
+    { what: 'the fall', steps: [waits({ chosen: true }), ['running'], ['end', { code: 0 }]], shown: 'over', sends: false, ends: false },
+    { what: 'the fall in a replay', steps: [waits(), 'hold', ['running'], ['end', { code: 0 }]], shown: 'over', sends: false, ends: false },
+    { what: 'the game could not come', steps: [['failure', { error: new Error('no game') }]], shown: 'failed', sends: false, ends: false },
+    { what: 'the game failed while a replay played', steps: [waits(), 'hold', ['failure', {}]], shown: 'failed', sends: false, ends: false },
+  ]) {
+    test(`${what}: ${shown}, ${sends ? 'moves taken' : 'no move taken'}${ends ? ', "Walcz do końca"' : ''}`, () => {
+      const { state, changes } = play(live, steps);
+      assert.deepEqual({ shown: state.shown, sends: state.sends, ends: state.ends }, { shown, sends, ends });
+      assert.equal(changes, steps.length + 1, 'each step told as a change');
+    });
+  }
+  test('a new game starts afresh, whatever the last one left', () => {
+    const { state } = play(true, [waits({ chosen: true }), 'hold', ['inputend'], ['end', { code: 0 }]]);
+    state.follow(new EventTarget(), false);
+    assert.deepEqual({ shown: state.shown, sends: state.sends, ends: state.ends, started: state.started },
+      { shown: 'loading', sends: false, ends: false, started: false });
+  });
 });

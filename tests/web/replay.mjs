@@ -220,7 +220,7 @@ describe('the link that replays a run', () => {
     const { page, context } = await open(`${server.home}#ruchy=${link}`, phone);
     await settled(page);
     await page.locator('#replay').tap();
-    await page.waitForFunction(() => document.body.hasAttribute('data-replaying'), null, { timeout: 10000 });
+    await page.waitForFunction(() => document.body.dataset.state === 'replaying', null, { timeout: 10000 });
     const inert = await page.evaluate(() =>
       [...document.querySelectorAll('#keys [data-line], #line, #send, #end-input')].every((control) => control.disabled));
     assert.equal(inert, true, 'the keys or the line are live during the replay');
@@ -434,7 +434,7 @@ describe('a skipped replay is the game as played', () => {
       await page.locator('#replay').tap();
       await pause('watching');
       await page.locator('#skip').tap();
-      await page.waitForFunction(() => !document.body.hasAttribute('data-replaying'), null, { timeout: 30000 });
+      await page.waitForFunction(() => document.body.dataset.state !== 'replaying', null, { timeout: 30000 });
       await settled(page);
       assert.equal(await transcriptText(page), want);
       await other.close();
@@ -453,7 +453,7 @@ describe('a skipped replay is the game as played', () => {
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
     await pause('doubleTap');
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-    await page.waitForFunction(() => !document.body.hasAttribute('data-replaying'), null, { timeout: 30000 });
+    await page.waitForFunction(() => document.body.dataset.state !== 'replaying', null, { timeout: 30000 });
     await pause('moment');
     assert.equal(await page.locator('#end-input').evaluate((key) => key.hasAttribute('data-armed')), false);
     assert.equal(await state(page), 'waiting', 'the game is no longer alive');
