@@ -4,7 +4,7 @@
 // for the next read as `std::cin >> int` does.  Every input of up to seven
 // characters over a few digits, both signs, every blank, a letter and the
 // end of the input is tried, read after read until the stream fails, and
-// then once more.
+// then once more (OPRYCHY_STREAMS_LONGEST: up to fewer).
 #include "../web/include/streams.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -145,7 +146,15 @@ std::string difference(std::string_view text, const std::vector<Step> &library, 
 
 // What a player may type: digits, both signs, the six blanks, a letter.
 constexpr std::string_view symbols = "019+- \t\n\v\f\ra";
-constexpr std::size_t longest = 7;
+// Every input up to seven symbols long, or as long as OPRYCHY_STREAMS_LONGEST
+// says (2 to 7): the build with the sanitizers, which look for undefined
+// behaviour and not for a difference, takes six, which reach every path of
+// the reader in a fourteenth of the time (the numbers at the ends of the
+// range are tried below, in full, everywhere).
+const std::size_t longest = [] {
+    const char *told = std::getenv("OPRYCHY_STREAMS_LONGEST");
+    return told && *told ? std::clamp<std::size_t>(std::strtoul(told, nullptr, 10), 2, 7) : std::size_t{7};
+}();
 
 // Every input of up to `longest` symbols that begins with `start`.
 class EveryShortInput : public testing::TestWithParam<std::string>
