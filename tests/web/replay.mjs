@@ -14,14 +14,26 @@ import { browser, firstScreen, native, newGame, open, outDir, played, playNative
 // Every game there is, played here by the native game: a position is alive
 // when, after its choices and a 0, the game shows the rebuke and ends for
 // want of a thug; the most fights that can be won from it, over all its
-// games (for a fatal choice, the fights won before it).
+// games (for a fatal choice, the fights won before it).  One shell plays
+// all the positions of a depth, a game each: Node starting six thousand
+// games itself would take longer than the games.
 function nativeTree() {
   const most = new Map();
   let games = 0;
-  const probe = (choices) => {
-    const r = spawnSync(native, [], { input: choices.map((c) => `${c}\n`).join('') + '0\n' });
-    return { alive: r.status !== 0, wins: r.stdout.toString('latin1').split('Twoje HP').length - 2 };
-  };
+  const seen = new Map([['', { alive: true, wins: 0 }]]);
+  for (let depth = [[]]; depth.length;) {
+    const next = depth.flatMap((choices) => [1, 2, 3].map((choice) => [...choices, choice]));
+    // (each game's output, then its exit status, each ended by a \x01)
+    const script = 'while read -r moves; do "$0" <<EOF\n$moves 0\nEOF\nprintf "\\001%d\\001" $?; done';
+    const r = spawnSync('sh', ['-c', script, native], { input: next.map((choices) => `${choices.join(' ')}\n`).join(''),
+      maxBuffer: 1 << 30 });
+    const played = r.stdout.toString('latin1').split('\x01');
+    assert.equal(played.length, 2 * next.length + 1, `the native game played ${(played.length - 1) / 2} of ${next.length} positions`);
+    next.forEach((choices, i) => seen.set(choices.join(''),
+      { alive: played[2 * i + 1] !== '0', wins: played[2 * i].split('Twoje HP').length - 2 }));
+    depth = next.filter((choices) => seen.get(choices.join('')).alive);
+  }
+  const probe = (choices) => seen.get(choices.join(''));
   const explore = (choices, alive, wins) => {
     let m = wins;
     if (alive) {
@@ -405,8 +417,12 @@ describe('the record and the share stay the player\'s', () => {
     const [one, two] = [await context.newPage(), await context.newPage()];
     for (const page of [one, two]) await page.goto(server.home);
     for (const page of [one, two]) await settled(page);
+    // (each played in front, as a player would: a tab behind runs its
+    // timers once a second)
+    await one.bringToFront();
     await tapKeys(one, '1231231');
     await settled(one, ['over']);
+    await two.bringToFront();
     await tapKeys(two, '33333');
     await settled(two, ['over']);
     assert.equal(await two.evaluate(() => localStorage.getItem('oprychy:rekord')), '6');
