@@ -16,7 +16,10 @@ struct Flood {
     std::string piece; // this, `times` times over, and then
     int times;
     std::string last;
-    std::vector<Step> screen;
+    // The game it must give: made when its test runs, not when the table
+    // is (a million rebukes are 24 MB, which every test of this program,
+    // and every game it starts, would carry).
+    std::vector<Step> (*screen)();
     Ending ending = Ending::Death;
 };
 
@@ -64,7 +67,7 @@ TEST_P(Floods, SameGameAsEver)
     game.send(c.last);
     const Result r = game.finish(300s);
     ASSERT_FALSE(r.timedOut);
-    EXPECT_TRUE(sameText(transcript(c.screen, c.ending), r.out));
+    EXPECT_TRUE(sameText(transcript(c.screen(), c.ending), r.out));
     EXPECT_EQ(r.exitCode, c.ending == Ending::Death ? 0 : 1);
     EXPECT_EQ(r.err, c.ending == Ending::Death ? "" : lines(noThugLine));
 }
@@ -72,20 +75,15 @@ TEST_P(Floods, SameGameAsEver)
 INSTANTIATE_TEST_SUITE_P(
     LargeInputs, Floods,
     testing::Values(Flood{"ThreeHundredMegabytesOfBlanksThenOne", "", mixedBlanks(), 300, "1\n",
-                          std::vector{newGame} + thug1Then},
+                          [] { return std::vector{newGame} + thug1Then; }},
                     Flood{"MillionLeadingZerosStillThree", "", std::string(1'000'000, '0'), 1, "3\n",
-                          std::vector{newGame} + thug3Then},
-                    Flood{"TenMillionDigitsIsNoNumber",
-                          "",
-                          std::string(1'000'000, '9'),
-                          10,
-                          "\n1\n",
-                          {newGame},
-                          Ending::NoNumber},
+                          [] { return std::vector{newGame} + thug3Then; }},
+                    Flood{"TenMillionDigitsIsNoNumber", "", std::string(1'000'000, '9'), 10, "\n1\n",
+                          [] { return std::vector{newGame}; }, Ending::NoNumber},
                     Flood{"MillionWrongNumbersMillionRebukes", "", "4\n", 1'000'000, "2\n",
-                          std::vector{newGame} + rebukes(1'000'000) + thug2Then},
+                          [] { return std::vector{newGame} + rebukes(1'000'000) + thug2Then; }},
                     Flood{"MillionNumbersPastTheRangeAfterAChoice", "3\n", "99999999999 ", 1'000'000, "2\n",
-                          std::vector{newGame} + thug3Then}),
+                          [] { return std::vector{newGame} + thug3Then; }}),
     floodName);
 
 } // namespace
