@@ -111,12 +111,16 @@ export class Run extends EventTarget {
           inputNow: (room) => (performance.now() - this.sliceStart > sliceMs ? null : this.take(room)),
           // At most `room` bytes: what has been sent, or, when nothing has,
           // a wait for the next line or the end of the input; in a task of
-          // its own, after the page has had its turn.
-          input: (room) =>
-            new Promise((resolve) => {
+          // its own, after the page has had its turn.  (When the game waits
+          // for the player, what it wrote is on the page at once, not a
+          // frame later.)
+          input: (room) => {
+            if (!this.typed.length && !this.ended) this.drain();
+            return new Promise((resolve) => {
               this.waiting = { room, resolve };
               setTimeout(() => this.deliver());
-            }),
+            });
+          },
           // (The page says it in the player's words, as any fault of the
           // game's own.)
           onAbort: (what) => this.fail(new Error('the game aborted'), what),
@@ -222,7 +226,7 @@ export class Run extends EventTarget {
       wait.resolve(bytes);
       return;
     }
-    this.drain();
+    // (What the game wrote is on the page already: see `input`.)
     const first = !this.waited;
     this.waited = true;
     // A thug was chosen when a fight followed a number and no rebuke since.
