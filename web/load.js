@@ -20,6 +20,18 @@ export { say };
 const early = window.oprychyEarly ?? { progress: performance.now() };
 const progress = () => (early.progress = performance.now());
 
+// The device's storage, opened once the first screen is drawn, while the
+// page's script is still on its way: the first touch of it waits for the
+// browser to read it (14 ms on a slow phone), and the page's script wants
+// it at once.
+requestAnimationFrame(() => setTimeout(() => {
+  try {
+    return localStorage.length + sessionStorage.length;
+  } catch {
+    return 0; // none here: the page's script takes that quietly
+  }
+}));
+
 // The game's files, with their digests, as the build named them; each is
 // taken only if its bytes are the build's.
 export const files = (() => {
