@@ -16,7 +16,6 @@ import { Score } from './score.js';
 import { PageState } from './state.js';
 import { tab } from './storage.js';
 import { Transcript } from './transcript.js';
-import { Updates } from './updates.js';
 import { say } from './words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -44,13 +43,25 @@ addEventListener('load', () => {
 // screen stands: neither is wanted before, and they would take the game's
 // bandwidth.
 let firstScreen;
+// The worker that keeps the site offline, and the new builds it brings,
+// come with the table too (Updates, in fallen.js): until then a new game
+// is only a new game.  (The worker that had the page when it began tells
+// whether one took over before.)
+let updates = { played: false, reloads: () => false };
+const startedWith = navigator.serviceWorker?.controller ?? null;
 const keys = [...document.querySelectorAll('#keys [data-line]')];
 const hintSwitch = new HintSwitch($('hint'));
 let hints = null; // with the table
 const table = new Promise((resolve) => (firstScreen = resolve))
   .then(() => (files ? Promise.all([fetchChecked(files.analysis), later(files.fallen)]) : Promise.reject(new Error('no list of files'))))
-  .then(([bytes, { positions, hints, analyse, AnalysisView, Share, Hints }]) => {
+  .then(([bytes, { positions, hints, analyse, AnalysisView, Share, Hints, Updates }]) => {
     const tree = positions(new TextDecoder().decode(bytes).trim());
+    // The worker keeps the site now that the game and the table are here:
+    // it takes the page's copy of each file, and no file is asked of the
+    // host twice.
+    const played = updates.played;
+    updates = new Updates($('update'), program, scriptUrl('sw.js'), startedWith);
+    updates.played = played;
     return {
       hints: new Hints(hintSwitch, keys, (moves) => hints(tree, moves)),
       analyse: (moves, fatalGuesses) => analyse(tree, moves, fatalGuesses),
@@ -62,10 +73,6 @@ const table = new Promise((resolve) => (firstScreen = resolve))
 table.then((end) => (hints = end.hints), () => {
   $('hint').hidden = true; // no table here: the end as it was, and no hints
 });
-// The worker keeps the site once the game is here and the page has had
-// the table (or gone without it): the worker then takes the page's copy of
-// each file, and no file is asked of the host twice.
-const updates = new Updates($('update'), program.then(() => table.catch(() => {})), scriptUrl('sw.js'));
 $('hint').addEventListener('click', (event) => controls.giveBack(event));
 
 // A run from the page's link, kept for this tab until its offer goes, so

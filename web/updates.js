@@ -1,20 +1,23 @@
 // Offline, and on a home screen: the service worker keeps the whole site,
-// once the page says it may (`ready`: once the game and the table are
-// here).  When a new build's worker takes over, the page reloads into it at
+// once the page says it may (`ready`: once the game is here; the page
+// makes this once the table is).  When a new build's worker takes over, the page reloads into it at
 // once if nothing has been played yet, else at the next new game, and says
 // so in a notice of its own.  `worker` is the worker's script, as the
 // page's policy allows it.
 
 export class Updates {
-  constructor(notice, ready, worker) {
+  // `startedWith`: the worker that had the page when it began (null for
+  // none), as this may come later.
+  constructor(notice, ready, worker, startedWith) {
     this.notice = notice;
     this.played = false; // the player has sent something on this page
     this.waiting = false; // a new build is ready to play
     if (!('serviceWorker' in navigator)) return;
+    const { serviceWorker } = navigator;
     // (The first worker to take charge of a page that had none is this
     // build's own.)
-    let controlled = Boolean(navigator.serviceWorker.controller);
-    navigator.serviceWorker.addEventListener('controllerchange', () => {
+    let controlled = Boolean(startedWith);
+    const changed = () => {
       if (!controlled) {
         controlled = true;
         return;
@@ -24,8 +27,11 @@ export class Updates {
         this.waiting = true;
         notice.hidden = false;
       }
-    });
-    ready.then(() => navigator.serviceWorker.register(worker)).catch(() => {});
+    };
+    serviceWorker.addEventListener('controllerchange', changed);
+    // (One that took over before this was here.)
+    if (serviceWorker.controller !== startedWith) changed();
+    ready.then(() => serviceWorker.register(worker)).catch(() => {});
   }
 
   // A new game: into the new build, if one waits.
