@@ -93,10 +93,11 @@ describe('the game arrives late', () => {
 // keys are two moves; a double tap on one is one.  (Taps as a finger makes
 // them, wherever the key stands: a key that did not take it loses it.)
 describe('the page\'s script arrives late', () => {
-  const tapAt = async (page, selector) => {
+  const place = async (page, selector) => {
     const box = await page.locator(selector).boundingBox();
-    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    return [box.x + box.width / 2, box.y + box.height / 2];
   };
+  const tapAt = async (page, selector) => page.touchscreen.tap(...await place(page, selector));
   for (const { name, act, sends } of [
     { name: 'a tap at the first screen is kept, and played once the page is here', sends: '2\n',
       act: (page) => tapAt(page, '#keys [data-line="2"]') },
@@ -112,9 +113,12 @@ describe('the page\'s script arrives late', () => {
       } },
     { name: 'a double tap on one key is one move', sends: '3\n',
       async act(page) {
-        await tapAt(page, '#keys [data-line="3"]');
+        // (The key's place looked up once: on two busy cores, a look
+        // between the taps could set them a double tap's time apart.)
+        const at = await place(page, '#keys [data-line="3"]');
+        await page.touchscreen.tap(...at);
         await pause('doubleTap');
-        await tapAt(page, '#keys [data-line="3"]');
+        await page.touchscreen.tap(...at);
       } },
   ]) {
     test(name, async () => {
