@@ -27,12 +27,13 @@ function newBuild() {
   const cache = readFileSync(join(build, 'site', 'sw.js'), 'utf8').match(/const cacheName = `[^`]* ([0-9a-f]+)`/)[1];
   return { root: join(build, 'site'), cache, remove: () => rmSync(build, { recursive: true, force: true }) };
 }
-// (Until the title begins so, for a minute of the clock at most: a new
+// (Until the title begins so, for two minutes of the clock at most: a new
 // build's worker installs the whole site before the page reloads into it,
-// which on two busy cores has taken more than half of that.)
+// which on two busy cores, four tests at once, has once taken more than a
+// minute.)
 const titled = async (page, start) => {
   let title = '';
-  for (const deadline = Date.now() + 60000; Date.now() < deadline && !title.startsWith(start);) {
+  for (const deadline = Date.now() + 120000; Date.now() < deadline && !title.startsWith(start);) {
     await new Promise((resolve) => setTimeout(resolve, 100));
     title = await page.title().catch(() => '');
   }
