@@ -163,10 +163,13 @@ export async function waitUntil(condition, ms, what = 'a condition') {
   return true;
 }
 
-// Until the page's service worker is active, for thirty seconds at most.
+// Until the page's service worker is active, for two minutes at most: it
+// keeps the whole site first, and on two busy cores, with Debian roots
+// being unpacked beside the tests, that has once taken more than thirty
+// seconds.
 export const workerReady = (page) =>
   page.evaluate(() =>
-    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 30000, false))]));
+    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 120000, false))]));
 
 // A player's pause: the time a player takes between two things he does,
 // never a wait for the page to do something.  Each stands beyond a time of
