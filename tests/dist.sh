@@ -169,19 +169,21 @@ fi
 
 # --- A check that fails (lintian finds an error): dist/make says which,
 # ends with status 1, puts nothing in place, and what it made has no
-# SHA256SUMS.  (It is also the second build below, so it runs under
-# another time zone and umask than the first.)
+# SHA256SUMS; with --immediate, it stops there.  (It is also the second
+# build below, so it runs under another time zone and umask than the
+# first.)
 mkdir "$tmp/bin"
 printf '#!/bin/sh\necho "E: oprychy: an error planted by the test"\nexit 1\n' >"$tmp/bin/lintian"
 chmod +x "$tmp/bin/lintian"
 status=0
-(umask 002 && TZ=Pacific/Kiritimati PATH="$tmp/bin:$PATH" "$root/dist/make" --no-tests "$tmp/failed") \
+(umask 002 && TZ=Pacific/Kiritimati PATH="$tmp/bin:$PATH" "$root/dist/make" --no-tests --immediate "$tmp/failed") \
   >"$tmp/failed.log" 2>&1 || status=$?
 made=$(find "$tmp" -maxdepth 1 -name '.failed.new.*')
 problems=()
 [ "$status" -eq 1 ] || problems+=("status $status")
 grep -q "FAILED: lintian on" "$tmp/failed.log" || problems+=("the failed check is not named")
 grep -q "FAILED: a package failed its check" "$tmp/failed.log" || problems+=("the release is not said to have failed")
+grep -q "stopped at the first check that failed" "$tmp/failed.log" || problems+=("--immediate went on past the failed check")
 [ ! -e "$tmp/failed" ] || problems+=("a release was put in place")
 [ -n "$made" ] && [ -n "$(find "$made" -name '*.deb')" ] || problems+=("what was made is not kept")
 [ -z "$made" ] || [ ! -e "$made/SHA256SUMS" ] || problems+=("the failed release has a SHA256SUMS")

@@ -32,18 +32,20 @@ while IFS='|' read -r script words status says; do
     rm -rf "${tmp:?}/cwd"/* "$tmp/src/build-dist"
   fi
 done <<'TABLE'
-make|--help|0|dist/make [--no-tests] [FOLDER]
-make|-h|0|dist/make [--no-tests] [FOLDER]
-make|--no-tests --help|0|dist/make [--no-tests] [FOLDER]
+make|--help|0|dist/make [--no-tests] [--immediate] [FOLDER]
+make|-h|0|dist/make [--no-tests] [--immediate] [FOLDER]
+make|--no-tests --help|0|dist/make [--no-tests] [--immediate] [FOLDER]
 make|--fast|2|usage: dist/make
 make|-n wydanie|2|usage: dist/make
 make|A B|2|one FOLDER at most
 make|--no-tests A B|2|one FOLDER at most
-check|--help|0|dist/check RELEASE ROOTS
-check|-h|0|dist/check RELEASE ROOTS
+check|--help|0|dist/check [--immediate] RELEASE ROOTS
+check|-h|0|dist/check [--immediate] RELEASE ROOTS
 check||2|usage: dist/check
 check|a b c|2|usage: dist/check
 check|a b c d e f|2|usage: dist/check
+check|--immediate a b c|2|usage: dist/check
+check|--fast a b c d|2|usage: dist/check
 debian-root|--help|0|dist/debian-root SUITE ARCH FOLDER
 debian-root|-h|0|dist/debian-root SUITE ARCH FOLDER
 debian-root|bullseye amd64|2|usage: dist/debian-root
