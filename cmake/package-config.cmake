@@ -6,8 +6,9 @@
 # packages name it libc6:ARCH; in a package of that machine it is plain libc6.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_OPRYCHY_GAME)
   set(arch ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
-  get_filename_component(dir ${CPACK_OPRYCHY_GAME} DIRECTORY)
-  set(dir ${dir}/shlibdeps)
+  # (in the folder of this packing, not beside the game: the build's tree
+  # may be packed by others at the same time)
+  set(dir ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/shlibdeps)
   file(MAKE_DIRECTORY ${dir}/debian)
   file(WRITE ${dir}/debian/control "Source: oprychy\n\nPackage: oprychy\nArchitecture: ${arch}\n")
   set(libdir)

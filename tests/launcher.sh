@@ -17,7 +17,7 @@ export TMPDIR="$OPRYCHY_SHARED_TMPDIR"
 wine=wine
 ! command -v setarch >/dev/null || wine="setarch -R wine"
 
-cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
+pack "$build" ZIP "$tmp/zip"
 folder="$tmp/Moje gry/Gra Zażółć"
 mkdir -p "$folder"
 (cd "$folder" && cmake -E tar xf "$tmp"/zip/*.zip)

@@ -39,6 +39,18 @@ missing() {
   fi
   skip "$@"
 }
+# A build packed as its release is, into a folder of the test's own:
+# pack BUILD GENERATOR FOLDER.  cpack installs the build there by the
+# build's own install scripts, but builds nothing: the build it is given
+# names a generator with no pre-install step (Ninja's), where a Makefiles
+# build would run make on the shared tree first, and configure it again if
+# it is stale, under every other test packing that tree at the same time.
+# The packages are the same bytes as the build's own cpack makes.
+pack() {
+  mkdir -p "$3"
+  printf 'include([==[%s/CPackConfig.cmake]==])\nset(CPACK_CMAKE_GENERATOR Ninja)\n' "$1" >"$3/CPackConfig.cmake"
+  (cd "$3" && cpack -G "$2" >/dev/null)
+}
 # A game's build id, and where its symbols are kept under it (the .ddeb's
 # and the RPM's debuginfo alike): build_id GAME, symbols_of ID
 build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }

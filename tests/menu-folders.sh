@@ -50,7 +50,7 @@ launches() { # DESKTOP TOP DATA WHAT
     fail "$where: gio runs [$(paste -sd '|' "$tmp/launched")], not [$launcher], from $(grep '^Exec=' "$desktop")"
 }
 
-cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
+pack "$build" TGZ "$tmp/tgz"
 set -- "$tmp"/tgz/*.tar.gz
 tarball=$1
 n=0

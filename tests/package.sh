@@ -161,7 +161,7 @@ RelWithDebInfo | Debug) with_symbols=1 ;;
 esac
 
 cd "$tmp"
-cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/tgz" >/dev/null
+pack "$build" TGZ "$tmp/tgz"
 tar tzf tgz/*.tar.gz >tgz.list
 tar tvzf tgz/*.tar.gz >tgz.modes
 modes tgz.modes "the tarball"
@@ -190,7 +190,7 @@ desktop=$(ls "$tmp/tgz/home/applications/"*.desktop)
 if [ -z "$changelogs" ]; then
   echo "no node in this build: the .deb is not made"
 elif command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
-  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >/dev/null
+  pack "$build" DEB "$tmp/deb"
   deb=$(ls deb/*.deb)
   dpkg-deb -c "$deb" >deb.list
   modes deb.list "the .deb"
@@ -259,7 +259,7 @@ else
 fi
 
 if command -v rpmbuild >/dev/null 2>&1; then
-  cpack --config "$build/CPackConfig.cmake" -G RPM -B "$tmp/rpm" >/dev/null
+  pack "$build" RPM "$tmp/rpm"
   rpm=$(ls rpm/oprychy-[0-9]*.rpm)
   rpm -qlp "$rpm" 2>/dev/null >rpm.list
   rpm -qlvp "$rpm" 2>/dev/null >rpm.modes

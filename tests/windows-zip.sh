@@ -11,13 +11,12 @@
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd) version=$2
 
-cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$tmp/zip" >/dev/null
+pack "$build" ZIP "$tmp/zip"
 in_name_order "$tmp"/zip/*.zip "the zip"
 # The same bytes in any time zone and under any umask (a zip keeps local
 # times), for one time of the sources.
 for zone in UTC Pacific/Kiritimati; do
-  (umask 002 && TZ=$zone SOURCE_DATE_EPOCH=1700000000 cpack --config "$build/CPackConfig.cmake" -G ZIP \
-    -B "$tmp/zip-$zone" >/dev/null)
+  (umask 002 && export TZ="$zone" SOURCE_DATE_EPOCH=1700000000 && pack "$build" ZIP "$tmp/zip-$zone")
 done
 cmp "$tmp"/zip-UTC/*.zip "$tmp"/zip-Pacific/Kiritimati/*.zip ||
   fail "the zip packed in another time zone is not the same bytes"
