@@ -49,7 +49,11 @@ missing() {
 pack() {
   mkdir -p "$3"
   printf 'include([==[%s/CPackConfig.cmake]==])\nset(CPACK_CMAKE_GENERATOR Ninja)\n' "$1" >"$3/CPackConfig.cmake"
-  (cd "$3" && cpack -G "$2" >/dev/null)
+  # (and nothing else can be checked without it: the test ends here)
+  (cd "$3" && cpack -G "$2" >/dev/null) || {
+    echo "FAIL: cpack cannot pack $1 as $2: is it built whole? (cmake --build '$1')"
+    exit 1
+  }
 }
 # A game's build id, and where its symbols are kept under it (the .ddeb's
 # and the RPM's debuginfo alike): build_id GAME, symbols_of ID

@@ -45,7 +45,10 @@ gamesdir=$(sed -n 's/^OPRYCHY_INSTALL_GAMESDIR:[A-Z]*=//p' "$build/CMakeCache.tx
 [ -n "$gamesdir" ] || fail "no OPRYCHY_INSTALL_GAMESDIR in $build/CMakeCache.txt"
 case $gamesdir in /*) fail "this test installs under a prefix, not into $gamesdir" ;; esac
 
-cmake --install "$build" --prefix "$tmp/root" >/dev/null
+cmake --install "$build" --prefix "$tmp/root" >/dev/null || {
+  echo "FAIL: cmake --install cannot install $build: is it built whole? (cmake --build '$build')"
+  exit 1
+}
 [ ! -e "$tmp/root/share/oprychy" ] || fail "cmake --install put the tarball's dodaj-do-menu into the prefix"
 [ -x "$tmp/root/$gamesdir/oprychy" ] || fail "cmake --install put no game into $gamesdir/"
 for page in man6/oprychy.6 pl/man6/oprychy.6; do
