@@ -46,8 +46,10 @@ check|a b c|2|usage: dist/check
 check|a b c d e f|2|usage: dist/check
 check|--immediate a b c|2|usage: dist/check
 check|--fast a b c d|2|usage: dist/check
-debian-root|--help|0|dist/debian-root SUITE ARCH FOLDER
-debian-root|-h|0|dist/debian-root SUITE ARCH FOLDER
+debian-root|--help|0|dist/debian-root [--from ROOT] SUITE ARCH FOLDER
+debian-root|-h|0|dist/debian-root [--from ROOT] SUITE ARCH FOLDER
+debian-root|--from|2|--from names no root
+debian-root|--from korzen bullseye amd64|2|usage: dist/debian-root
 debian-root|bullseye amd64|2|usage: dist/debian-root
 debian-root|--suite bullseye amd64 korzen|2|usage: dist/debian-root
 TABLE
