@@ -71,7 +71,11 @@ async function firstVisit(server, { answers = true } = {}) {
         window.tappedAt = performance.now();
         key.click();
       }
-      if (!window.answeredAt && (!window.shownAt || !window.drawnAt || document.getElementById('keys'))) requestAnimationFrame(look);
+      // (On until the first screen is seen, and on a page with keys until
+      // its answer: an answer may come before the first screen is seen, and
+      // keys after it.  A floor has none once it is all there.)
+      const keys = document.readyState === 'loading' || document.getElementById('keys');
+      if (!window.shownAt || (!window.answeredAt && keys)) requestAnimationFrame(look);
     };
     requestAnimationFrame(look);
     // The answer: the moment the second turn is in the page, which draws it
