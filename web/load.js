@@ -43,8 +43,12 @@ export const files = (() => {
 })();
 
 // `promise`, or a stall once nothing of the page's files has come for
-// stallMs (then `abort`).
-function watched(promise, abort) {
+// stallMs (then `abort`).  A file that the page wants only once its game
+// plays is awaited however long its host takes (`patient`): nothing waits
+// for it, and a game in play fetches nothing, so that clock would run out
+// in any game that lasts a while.
+function watched(promise, abort, patient = false) {
+  if (patient) return promise;
   let timer;
   const stalled = new Promise((resolve, reject) => {
     const look = () => {
@@ -64,13 +68,13 @@ function watched(promise, abort) {
 // A file's bytes, read to the end: a fetch that fails is the network's
 // fault, an answer other than 200 the server's, a body cut off a dropped
 // connection.
-async function download(url, options, given) {
+async function download(url, options, given, patient) {
   const controller = new AbortController();
   const abort = () => controller.abort();
   progress();
   let response;
   try {
-    response = await watched(given ?? fetch(url, { ...options, signal: controller.signal }), abort);
+    response = await watched(given ?? fetch(url, { ...options, signal: controller.signal }), abort, patient);
   } catch (error) {
     throw error instanceof Fault ? error : new Fault(say.fetch);
   }
@@ -83,7 +87,7 @@ async function download(url, options, given) {
   try {
     const reader = response.body.getReader();
     for (;;) {
-      const { done, value } = await watched(reader.read(), () => reader.cancel().catch(() => {}));
+      const { done, value } = await watched(reader.read(), () => reader.cancel().catch(() => {}), patient);
       if (done) break;
       progress();
       pieces.push(value);
@@ -107,16 +111,16 @@ const digest = globalThis.crypto?.subtle ? async (bytes, integrity) => {
 // copy (the one index.html asked for, if it is this one).  A fetch that
 // fails so is the network's, or a copy that is not the build's; the server,
 // asked afresh and unchecked, tells which, and where the page can check the
-// bytes itself, a good copy from it plays.
-export async function fetchChecked({ url, integrity }) {
+// bytes itself, a good copy from it plays.  (`patient`: as for watched.)
+export async function fetchChecked({ url, integrity }, { patient = false } = {}) {
   const given = early.url === url ? early.response : null;
   early.response = null; // (taken once)
   try {
-    return await download(url, { integrity, priority: 'high' }, given);
+    return await download(url, { integrity, priority: 'high' }, given, patient);
   } catch (fault) {
     if (fault.message !== say.fetch) throw fault;
   }
-  const bytes = await download(url, { cache: 'reload', priority: 'high' });
+  const bytes = await download(url, { cache: 'reload', priority: 'high' }, null, patient);
   if (digest && (await digest(bytes, integrity))) return bytes;
   throw new Fault(say.wrong);
 }
@@ -135,8 +139,8 @@ export function scriptUrl(address) {
 // A module of the page that it wants only later, checked against its
 // digest by the browser as a script of the page, then taken as what it
 // exports (one address is one module on a page: it is not asked for
-// again); or the fault, or a stall.
-export function later({ url, integrity }) {
+// again); or the fault, or a stall.  (`patient`: as for watched.)
+export function later({ url, integrity }, { patient = false } = {}) {
   const address = `./${url}`;
   progress();
   return watched(new Promise((resolve, reject) => {
@@ -147,7 +151,7 @@ export function later({ url, integrity }) {
     script.addEventListener('load', () => resolve(import(address)));
     script.addEventListener('error', () => reject(new Fault(say.fetch)));
     document.head.append(script);
-  }));
+  }), null, patient);
 }
 
 // The program is fetched and compiled once; each game is a fresh instance of

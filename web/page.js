@@ -41,7 +41,9 @@ addEventListener('load', () => {
 // The table of every game there is, and what the page makes of it (the
 // hints, and the end of a fallen run: fallen.js), fetched once the first
 // screen stands: neither is wanted before, and they would take the game's
-// bandwidth.
+// bandwidth.  They are waited for however late they come (the game plays
+// on meanwhile): given up after a silence, they would take the worker,
+// and with it the game offline, from this visit.
 let firstScreen;
 // The worker that keeps the site offline, and the new builds it brings,
 // come with the table too (Updates, in fallen.js): until then a new game
@@ -53,7 +55,8 @@ const keys = [...document.querySelectorAll('#keys [data-line]')];
 const hintSwitch = new HintSwitch($('hint'));
 let hints = null; // with the table
 const table = new Promise((resolve) => (firstScreen = resolve))
-  .then(() => (files ? Promise.all([fetchChecked(files.analysis), later(files.fallen)]) : Promise.reject(new Error('no list of files'))))
+  .then(() => (files ? Promise.all([fetchChecked(files.analysis, { patient: true }), later(files.fallen, { patient: true })])
+    : Promise.reject(new Error('no list of files'))))
   .then(([bytes, { positions, hints, analyse, AnalysisView, Share, Hints, Updates }]) => {
     const tree = positions(new TextDecoder().decode(bytes).trim());
     // The worker keeps the site now that the game and the table are here:

@@ -11,6 +11,7 @@ import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
+import { stallMs } from '../../web/clocks.js';
 import {
   chromiumArgs, chromiumPath, driven, key, lines, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
   waitUntil, workerReady,
@@ -359,13 +360,18 @@ describe('a first visit from a host that sends no validators', () => {
     }
   });
 
+  // (Late past the page's clock for a stalled host, on any machine: the
+  // host answers only after a whole game, and no sooner than a second past
+  // stallMs after the table was asked for.)
   test('a table that comes late: the worker waits for it, and nothing is asked for twice', async () => {
     const bare = await serve(site, { folder: '/gry/oprychy/', validators: false });
     let letGo;
+    let askedAt = null;
     const held = new Promise((resolve) => (letGo = resolve));
     try {
       const table = readFileSync(join(site, analysis));
       bare.answer((name) => name === analysis, async (request, response) => {
+        askedAt ??= Date.now();
         await held;
         response.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' }).end(table);
       });
@@ -375,6 +381,8 @@ describe('a first visit from a host that sends no validators', () => {
       // have begun keeping the site, had it been let.
       assert.deepEqual(await playAgainstNative(driven(page), ['1', '2', '3', '1', '2', '3', '1'].map(key), native), []);
       assert.equal(bare.asked()['sw.js'], undefined, 'the worker began before the page had the table');
+      await waitUntil(() => askedAt !== null, 15000, 'the table, asked for');
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, askedAt + stallMs + 1000 - Date.now())));
       letGo();
       assert.equal(await workerReady(page), true);
       await siteKept(page);
