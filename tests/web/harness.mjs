@@ -164,9 +164,8 @@ export async function waitUntil(condition, ms, what = 'a condition') {
 }
 
 // Until the page's service worker is active, for two minutes at most: it
-// keeps the whole site first, and on two busy cores, with Debian roots
-// being unpacked beside the tests, that has once taken more than thirty
-// seconds.
+// keeps the whole site first, which two busy cores, with Debian roots being
+// unpacked beside the tests, take their time over.
 export const workerReady = (page) =>
   page.evaluate(() =>
     Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(r, 120000, false))]));
