@@ -64,6 +64,21 @@ for folder in "$tmp/someone" "$root" "$tmp/earlier" "$tmp/link" "$tmp/link/" "$t
 done
 [ -d "$root/.git" ] || bad "the checkout has lost its .git"
 
+# --- An mmdebstrap too old to keep the packages a root is made of (Debian
+# 11's 0.7): dist/debian-root says what it needs, and makes nothing.
+mkdir "$tmp/old-mmdebstrap"
+printf '#!/bin/sh\necho "mmdebstrap 0.7.5"\n' >"$tmp/old-mmdebstrap/mmdebstrap"
+chmod +x "$tmp/old-mmdebstrap/mmdebstrap"
+status=0
+PATH="$tmp/old-mmdebstrap:$PATH" "$root/dist/debian-root" bookworm "$(dpkg --print-architecture)" "$tmp/too-old" \
+  >"$tmp/too-old.log" 2>&1 || status=$?
+if [ "$status" -eq 1 ] && grep -q "needs mmdebstrap 1.0 or later.*not mmdebstrap 0.7.5" "$tmp/too-old.log" &&
+  [ ! -e "$tmp/too-old" ] && [ ! -e "$tmp/too-old.new" ]; then
+  ok "dist/debian-root with mmdebstrap 0.7.5: says it needs 1.0, makes nothing"
+else
+  bad "dist/debian-root with mmdebstrap 0.7.5: status $status, $(head -c 300 "$tmp/too-old.log")"
+fi
+
 # --- Stopped while the Linux games are built in the Debian root: by Ctrl-C
 # (INT to its whole group, as a terminal sends it), by TERM and by HUP to
 # dist/make's own process alone (as kill, a supervisor or a closed
@@ -141,12 +156,12 @@ making=$tmp/roots/bookworm-$(dpkg --print-architecture)
 mkdir -p "$tmp/roots"
 setsid "$root/dist/debian-root" bookworm "$(dpkg --print-architecture)" "$making" >"$tmp/root-stopped.log" 2>&1 &
 maker=$!
-for _ in $(seq 1200); do # (until debootstrap has begun to write the root, for two minutes at most)
-  [ -d "$making.new/debootstrap" ] && break
+for _ in $(seq 1200); do # (until mmdebstrap has begun to unpack the root, for two minutes at most)
+  [ -f "$making.new/etc/debian_version" ] && break
   kill -0 "$maker" 2>/dev/null || break
   sleep 0.1
 done
-if [ ! -d "$making.new/debootstrap" ]; then
+if [ ! -f "$making.new/etc/debian_version" ]; then
   kill -KILL -- -"$maker" 2>/dev/null || true
   bad "dist/debian-root never began a root to stop: $(tail -n 5 "$tmp/root-stopped.log")"
 else
