@@ -63,9 +63,13 @@ async function firstVisit(server, { answers = true } = {}) {
     }).observe({ type: 'paint', buffered: true });
     const look = (now) => {
       // The first screen: the first frame that has the game's first turn in
-      // its words, once the page has drawn at all.
-      if (!window.shownAt && window.drawnAt && document.querySelector('pre')?.textContent.includes('Twoje HP'))
-        window.shownAt = Math.max(now, window.drawnAt);
+      // its words, and not before the page's first paint.  (The words are
+      // looked for in every frame from the start: the first paint's time is
+      // told some frames after that paint, for a page with nothing else to
+      // do over 100 ms after it, and the frame that it showed is the one
+      // that counts.)
+      if (!window.wordsAt && document.querySelector('pre')?.textContent.includes('Twoje HP')) window.wordsAt = now;
+      if (!window.shownAt && window.wordsAt && window.drawnAt) window.shownAt = Math.max(window.wordsAt, window.drawnAt);
       const key = document.querySelector('#keys [data-line="1"]');
       if (key && !key.disabled && !window.tappedAt) {
         window.tappedAt = performance.now();
