@@ -413,12 +413,21 @@ describe(`the page in ${engine} cannot get stuck`, () => {
         await held;
         response.socket.destroy();
       });
-      await page.evaluate(() => location.reload());
-      await page.waitFor(() => document.getElementById('resume-notice') && !document.getElementById('resume-notice').hidden, null, stepMs);
+      // (Each reload a moment after the script that asks for it has
+      // answered: a script that reloads at once has the page gone before its
+      // answer, which WebKit's driver takes for a failure.  The page before
+      // it is marked, so that a wait is for the page after it.)
+      const reload = () => page.evaluate(() => {
+        window.beforeReload = true;
+        setTimeout(() => location.reload());
+      });
+      await reload();
+      await page.waitFor(() => !window.beforeReload && document.getElementById('resume-notice') &&
+        !document.getElementById('resume-notice').hidden, null, stepMs);
       assert.ok(host.fault.count >= 1, 'the game given back came from elsewhere than the host');
       host.answer(null);
-      await page.evaluate(() => location.reload());
-      await page.waitFor(() => document.getElementById('resume-notice') && document.body.dataset.state !== 'replaying' &&
+      await reload();
+      await page.waitFor(() => !window.beforeReload && document.getElementById('resume-notice') && document.body.dataset.state !== 'replaying' &&
         document.querySelectorAll('#transcript .turn').length >= 6, null, stepMs).catch(() => {});
       await settled(page);
       assert.equal(await transcriptText(page), before, 'the game did not come back whole');
