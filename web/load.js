@@ -16,8 +16,9 @@ export class Fault extends Error {}
 export { say };
 
 // (index.html watches the page's own scripts for a stall by the same
-// clock, window.oprychyEarly.progress.)
-const early = window.oprychyEarly ?? { progress: performance.now() };
+// clock, window.oprychyEarly.progress; on a quick link this may be here
+// before its script, which then finds the game asked for.)
+const early = (window.oprychyEarly ??= { progress: performance.now() });
 const progress = () => (early.progress = performance.now());
 
 // The device's storage, opened once the first screen is drawn, while the

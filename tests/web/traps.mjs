@@ -7,8 +7,10 @@
 //   node traps.mjs SITE NATIVE_GAME OUT_DIR
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { line, newestTurnLines, pause, transcriptOf } from './harness.mjs';
-import { firstScreen, open, played, playNative, server, settled, state, statusText, transcriptText } from './chromium.mjs';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { line, newestTurnLines, pause, siteFiles, transcriptOf, waitUntil } from './harness.mjs';
+import { firstScreen, open, played, playNative, server, settled, site, state, statusText, transcriptText } from './chromium.mjs';
 
 const phone = { viewport: { width: 360, height: 740 }, touch: true };
 const tap = (digit) => ({ sends: `${digit}\n`, do: ({ page }) => page.locator(`#keys [data-line="${digit}"]`).tap() });
@@ -137,6 +139,35 @@ describe('the page\'s script arrives late', () => {
       await answered(page, sends);
       await context.close();
     });
+  }
+});
+
+// On a quick link the game's own script (load.js) can be here, and asking
+// for the game, before the page's early script is read, which comes after
+// it: the page then asks for the game once, not twice, and plays.  (The
+// page is sent in two parts, the second once load.js has asked.)
+test('load.js here before the early script: the game asked for once, and played', async () => {
+  const html = readFileSync(join(site, 'index.html'), 'utf8');
+  const split = html.indexOf('<script>');
+  assert.ok(split > html.indexOf('load.'), 'no early script after load.js in index.html');
+  const game = siteFiles(site).packed.url;
+  server.reset();
+  server.answer((name) => name === '', async (request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.write(html.slice(0, split));
+    await waitUntil(() => server.asked()[game] >= 1, 30000, 'load.js asking for the game').catch(() => {});
+    response.end(html.slice(split));
+  });
+  try {
+    const { page, context } = await open(null, phone);
+    await page.goto(server.home, { waitUntil: 'commit' });
+    await page.waitForFunction(() => document.body?.dataset.state === 'waiting', null, { timeout: 30000 });
+    assert.equal(server.asked()[game], 1, 'how many times the game was asked for');
+    await page.locator('#keys [data-line="2"]').tap();
+    await answered(page, '2\n');
+    await context.close();
+  } finally {
+    server.answer(null);
   }
 });
 
