@@ -152,16 +152,18 @@ test('load.js here before the early script: the game asked for once, and played'
   assert.ok(split > html.indexOf('load.'), 'no early script after load.js in index.html');
   const game = siteFiles(site).packed.url;
   server.reset();
+  let first = false;
   server.answer((name) => name === '', async (request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
     response.write(html.slice(0, split));
-    await waitUntil(() => server.asked()[game] >= 1, 30000, 'load.js asking for the game').catch(() => {});
+    first = await waitUntil(() => server.asked()[game] >= 1, 30000, 'load.js asking for the game').catch(() => false);
     response.end(html.slice(split));
   });
   try {
     const { page, context } = await open(null, phone);
     await page.goto(server.home, { waitUntil: 'commit' });
     await page.waitForFunction(() => document.body?.dataset.state === 'waiting', null, { timeout: 30000 });
+    assert.ok(first, 'load.js did not ask for the game before the rest of the page came');
     assert.equal(server.asked()[game], 1, 'how many times the game was asked for');
     await page.locator('#keys [data-line="2"]').tap();
     await answered(page, '2\n');
