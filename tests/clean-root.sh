@@ -7,8 +7,8 @@
 # has it, given a game to play: the game it builds plays it by the rules.
 # Run as root (mmdebstrap, chroot, mount), from a clone; the bookworm root
 # that dist/make keeps in build-dist/roots (OPRYCHY_ROOTS) is copied, and
-# made there first if it is not (about ten seconds more).  Takes about a
-# minute, most of it apt and the compiler.  Mounts only in a namespace of
+# made there first if it is not (about ten seconds more).  Takes about half
+# a minute on two busy cores, most of it apt.  Mounts only in a namespace of
 # its own, and leaves nothing behind.
 #   bash tests/clean-root.sh
 set -euo pipefail
