@@ -7,7 +7,7 @@
 # has it, given a game to play: the game it builds plays it by the rules.
 # Run as root (mmdebstrap, chroot, mount), from a clone; the bookworm root
 # that dist/make keeps in build-dist/roots (OPRYCHY_ROOTS) is copied, and
-# made there first if it is not (about ten seconds more).  Takes about half
+# made there first if it is not (some 20 seconds more).  Takes about half
 # a minute on two busy cores, most of it apt.  Mounts only in a namespace of
 # its own, and leaves nothing behind.
 #   bash tests/clean-root.sh
@@ -22,6 +22,9 @@ fail() {
 [ "$(id -u)" -eq 0 ] || { say "needs root, to make a Debian root and play in it (mmdebstrap, chroot, mount)"; exit 1; }
 here=$(dpkg --print-architecture)
 start=$SECONDS
+# (The time limit stretched on a slow machine, as the other tests take it.)
+time_scale=${OPRYCHY_TIME_SCALE:-1}
+case $time_scale in *[!0-9]* | 0 | 0*) time_scale=1 ;; esac
 
 # The play command, as the README's developers' section gives it: the first
 # command after "Zbuduj i zagraj".
@@ -91,7 +94,7 @@ done
 printf '3\n' >"$work/input"
 status=0
 in_root "$player" env -i HOME=$home PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
-  timeout $((600 * ${OPRYCHY_TIME_SCALE:-1})) bash -c "cd ~/oprychy && $play" <"$work/input" >"$work/out" 2>"$work/err" || status=$?
+  timeout $((600 * time_scale)) bash -c "cd ~/oprychy && $play" <"$work/input" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || fail "the play command ended with status $status: $(tail -n 10 "$work/out" "$work/err")"
 # Each turn's HP and weapon, by the rules: thug 3 of strength 5, then 8, 11,
 # 14 and 17, each fought with the weapon of the one before (1, 5, 8, 11,
@@ -116,4 +119,4 @@ done
 [ -z "$(ls -A "$clean$home/prefix" 2>/dev/null)" ] ||
   fail "the install that stopped for the icons installed: $(cd "$clean$home/prefix" && find . -type f | head -n 5)"
 say "ok: in a clean Debian 12 root with only .ci/install play, '$play' builds a game that plays by the rules" \
-  "($((installed - start)) s to the root with the compiler and CMake, $((SECONDS - installed)) s to the end of the game)"
+  "($((installed - start)) s to the root with the compiler and CMake, $((SECONDS - installed)) s for the play command and the checks)"
