@@ -15,7 +15,8 @@
 #   oprychy_changelog_releases(CHANGES OUT)  OUT: "VERSION DATE" a release
 #   oprychy_changelog_form(CHANGES FORM OUT [PACKAGE MAINTAINER VERSION])
 #     FORM: appstream (only releases that happened), debian or rpm (the
-#     unreleased section, where there is one, as VERSION, unreleased).
+#     unreleased section, where there is one, as VERSION, unreleased, on
+#     the day of VERSION's commit: version.cmake).
 #   cmake -DCHANGELOG=FILE -DFORM=FORM [-DMAINTAINER=...] [-DVERSION=...]
 #         [-DOUT=FILE] -P changelog.cmake
 #     FORM also releases: "VERSION DATE" a line.  Without OUT, printed.
@@ -210,7 +211,13 @@ function(oprychy_changelog_form changes form out)
         if(release STREQUAL "-")
           set(release "${version}")
           set(distribution UNRELEASED)
-          string(TIMESTAMP date "%Y-%m-%d" UTC) # (SOURCE_DATE_EPOCH's, where set)
+          # (the day of the commit, where the version has it; else today,
+          # or SOURCE_DATE_EPOCH's day, where that is set)
+          if(version MATCHES "~dev([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])")
+            set(date "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
+          else()
+            string(TIMESTAMP date "%Y-%m-%d" UTC)
+          endif()
         endif()
         oprychy_changelog_date("${date}" when)
         list(GET when 0 weekday)

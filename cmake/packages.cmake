@@ -3,6 +3,7 @@
 #   for, named in machines.txt), cpack -G ZIP in a Windows build, and cpack
 #   in a browser build: the page's folder as a zip.
 set(CPACK_PACKAGE_NAME oprychy)
+set(CPACK_PACKAGE_VERSION ${OPRYCHY_VERSION})
 set(CPACK_PACKAGE_VENDOR oprychy)
 set(CPACK_PACKAGE_CONTACT ${OPRYCHY_PACKAGE_MAINTAINER})
 # Every tarball and zip packed again in the order of its names, and the
@@ -27,7 +28,7 @@ if(NOT WIN32)
   oprychy_changelog_releases("${OPRYCHY_CHANGES}" releases)
   list(GET releases 0 newest)
   string(REGEX REPLACE "^[^ ]+ " "" DATE "${newest}")
-  set(VERSION ${PROJECT_VERSION})
+  set(VERSION ${OPRYCHY_VERSION})
   configure_file(man/oprychy.6 ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 @ONLY)
   configure_file(man/oprychy.pl.6 ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -38,7 +39,7 @@ if(NOT WIN32)
   # Debian and RPM read them, made from these two.
   install(FILES CHANGELOG.md COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR})
   foreach(form debian rpm)
-    oprychy_changelog_form("${OPRYCHY_CHANGES}" ${form} text oprychy "${OPRYCHY_PACKAGE_MAINTAINER}" ${PROJECT_VERSION})
+    oprychy_changelog_form("${OPRYCHY_CHANGES}" ${form} text oprychy "${OPRYCHY_PACKAGE_MAINTAINER}" ${OPRYCHY_VERSION})
     set(${form}_changelog ${PROJECT_BINARY_DIR}/changelog.${form})
     file(WRITE ${${form}_changelog} "${text}")
   endforeach()

@@ -282,7 +282,10 @@ if command -v rpmbuild >/dev/null 2>&1; then
   # there is one; and a package that installs where it says.
   maintainer=$(sed -n 's/^OPRYCHY_PACKAGE_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
   url=$(sed -n 's/^OPRYCHY_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  # (A build of what is not released yet has its own version first.)
   versions=$(printf '%s\n' "$releases" | sed 's/ .*/-1/')
+  own=$(rpm -qp --qf '%{VERSION}' "$rpm" 2>/dev/null)
+  printf '%s\n' "$releases" | cut -d ' ' -f 1 | grep -q -F -x -- "$own" || versions=$(printf '%s-1\n%s' "$own" "$versions")
   rpm -qp --changelog "$rpm" 2>/dev/null >rpm.changelog
   [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
     fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
