@@ -49,6 +49,21 @@ function(oprychy_version project_version changes source out)
       if(NOT failed AND top STREQUAL here)
         execute_process(COMMAND ${OPRYCHY_GIT} -C "${source}" log -1 --format=%ct
                         OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        # A new commit is a new version: the build configures itself again
+        # (and so do the builds for Windows, other machines and the page
+        # inside it), as git moves HEAD and writes it down in HEAD's log.
+        if(NOT CMAKE_SCRIPT_MODE_FILE)
+          foreach(name HEAD logs/HEAD)
+            execute_process(COMMAND ${OPRYCHY_GIT} -C "${source}" rev-parse --git-path ${name}
+                            OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+            if(path)
+              file(REAL_PATH "${path}" path BASE_DIRECTORY "${source}")
+            endif()
+            if(path AND EXISTS "${path}")
+              set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+            endif()
+          endforeach()
+        endif()
       endif()
     endif()
   endif()
