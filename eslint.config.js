@@ -15,15 +15,6 @@ export default [
     languageOptions: { sourceType: 'script', globals: { ...globals.serviceworker } },
   },
   {
-    // Emscripten's library of the game's streams, in the glue's own scope.
-    files: ['web/streams.js'],
-    languageOptions: {
-      sourceType: 'script',
-      globals: { mergeInto: 'readonly', LibraryManager: 'readonly', Module: 'readonly', HEAPU8: 'readonly',
-                 HEAPU32: 'readonly', Asyncify: 'readonly' },
-    },
-  },
-  {
     // What runs under Node: the build's scripts, the tests, the benchmark.
     files: ['web/*.mjs', 'cmake/*.mjs', 'tests/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs', 'eslint.config.js'],
     languageOptions: { globals: { ...globals.node } },

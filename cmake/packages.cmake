@@ -3,6 +3,7 @@
 #   for, named in machines.txt), cpack -G ZIP in a Windows build, and cpack
 #   in a browser build: the page's folder as a zip.
 set(CPACK_PACKAGE_NAME oprychy)
+set(CPACK_PACKAGE_VERSION ${OPRYCHY_VERSION})
 set(CPACK_PACKAGE_VENDOR oprychy)
 set(CPACK_PACKAGE_CONTACT ${OPRYCHY_PACKAGE_MAINTAINER})
 # Every tarball and zip packed again in the order of its names, and the
@@ -24,9 +25,10 @@ if(NOT WIN32)
   # The manual page in English where man looks first, and in Polish where it
   # looks in a Polish locale; each with the version and the date of the
   # newest release.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest REGEX "^## [0-9]" LIMIT_COUNT 1)
-  string(REGEX REPLACE "^## [^ ]+ - ([0-9-]+).*" "\\1" DATE "${newest}")
-  set(VERSION ${PROJECT_VERSION})
+  oprychy_changelog_releases("${OPRYCHY_CHANGES}" releases)
+  list(GET releases 0 newest)
+  string(REGEX REPLACE "^[^ ]+ " "" DATE "${newest}")
+  set(VERSION ${OPRYCHY_VERSION})
   configure_file(man/oprychy.6 ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 @ONLY)
   configure_file(man/oprychy.pl.6 ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -36,8 +38,11 @@ if(NOT WIN32)
   # CPack makes get theirs when they are packed (before-packing.cmake), as
   # Debian and RPM read them, made from these two.
   install(FILES CHANGELOG.md COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  oprychy_changelog(debian debian_changelog)
-  oprychy_changelog(rpm rpm_changelog)
+  foreach(form debian rpm)
+    oprychy_changelog_form("${OPRYCHY_CHANGES}" ${form} text oprychy "${OPRYCHY_PACKAGE_MAINTAINER}" ${OPRYCHY_VERSION})
+    set(${form}_changelog ${PROJECT_BINARY_DIR}/changelog.${form})
+    file(WRITE ${${form}_changelog} "${text}")
+  endforeach()
   set(CPACK_OPRYCHY_DEBIAN_CHANGELOG "${debian_changelog}")
   set(CPACK_OPRYCHY_HOMEPAGE ${OPRYCHY_HOMEPAGE})
 endif()
@@ -111,7 +116,7 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${OPRYCHY_PACKAGE_MAI
        "%define _buildhost reproducible\n"
        "%define use_source_date_epoch_as_buildtime 1\n"
        "%define clamp_mtime_to_source_date_epoch 1")
-if(rpm_changelog)
+if(NOT WIN32)
   set(CPACK_RPM_CHANGELOG_FILE ${rpm_changelog})
 endif()
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/oprychy/copyright")

@@ -22,8 +22,9 @@ refuse() {
   echo "usage: $USAGE (--help tells more)" >&2
   exit 2
 }
-# The version, as project() in CMakeLists.txt gives it, of the sources SOURCE.
-version_of() { sed -n 's/^project(oprychy VERSION \([0-9.]*\).*/\1/p' "$1/CMakeLists.txt"; }
+# The version of the sources SOURCE, as their build has it (cmake/version.cmake):
+# project()'s, with CHANGELOG.md's word on whether it is released yet.
+version_of() { cmake -DSOURCE="$1" -P "$1/cmake/version.cmake"; }
 # The table of machines of the sources SOURCE, as its one reader gives it:
 # a line for each, with the columns named, in that order.
 machines_of() { # SOURCE COLUMN...

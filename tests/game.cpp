@@ -257,12 +257,14 @@ void Game::resetInput()
     closeFd(in_);
 }
 
-const std::string &Game::waitOutput(std::size_t bytes, std::chrono::milliseconds limit)
+const std::string &Game::waitOutput(const std::string &expected, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
-    while (result_.out.size() < bytes && out_ >= 0 && pump(deadline, nullptr)) {
+    const auto &out = result_.out;
+    while (out.size() < expected.size() && expected.compare(0, out.size(), out) == 0 && out_ >= 0 &&
+           pump(deadline, nullptr)) {
     }
-    return result_.out;
+    return out;
 }
 
 Result Game::finish(std::chrono::milliseconds limit)

@@ -51,9 +51,10 @@ class Game
     void closeInput();
     // Breaks the connection of Input::Connection off (a reset, not an end).
     void resetInput();
-    // Waits until standard output holds at least `bytes` bytes, the game
-    // closes it, or the time is up.  Returns what has arrived so far.
-    const std::string &waitOutput(std::size_t bytes, std::chrono::milliseconds limit = 10s);
+    // Waits until standard output holds `expected`, or something else from
+    // its first differing byte on, or the game closes it, or the time is up.
+    // Returns what has arrived so far.
+    const std::string &waitOutput(const std::string &expected, std::chrono::milliseconds limit = 10s);
     // Waits for the game to end, its input left as it is; kills it after `limit`.
     Result wait(std::chrono::milliseconds limit = 60s);
     // Ends the input, then waits.

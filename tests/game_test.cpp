@@ -181,16 +181,16 @@ TEST(Prompt, EachScreenArrivesBeforeTheGameWaits)
 {
     Game game;
     std::string shown = lines(titleLine + turn(100, 1, 2, 3, 5));
-    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
+    ASSERT_TRUE(sameText(shown, game.waitOutput(shown)));
     game.send("1\n");
     shown += lines(turn(96, 2, 7, 3, 5));
-    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
+    ASSERT_TRUE(sameText(shown, game.waitOutput(shown)));
     game.send("4\n");
     shown += lines(rebukeLine);
-    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
+    ASSERT_TRUE(sameText(shown, game.waitOutput(shown)));
     game.send("1\n");
     shown += lines(turn(68, 7, 12, 3, 5));
-    EXPECT_TRUE(sameText(shown, game.waitOutput(shown.size())));
+    ASSERT_TRUE(sameText(shown, game.waitOutput(shown)));
 
     const Result r = game.finish();
     EXPECT_TRUE(sameText(transcript(std::vector{newGame, T(96, 2, 7, 3, 5), R} +
@@ -284,7 +284,7 @@ TEST_P(LostInputs, EndWithStatus1)
         // The connection breaks off while the game waits for the next choice.
         game.send(c.typed);
         const std::string shown = transcript(c.screen, Ending::NoNumber);
-        ASSERT_TRUE(sameText(shown, game.waitOutput(shown.size())));
+        ASSERT_TRUE(sameText(shown, game.waitOutput(shown)));
         game.resetInput();
     }
     const Result r = game.wait(20s);

@@ -64,13 +64,6 @@ done
 for file in copyright changelog changelog.gz; do
   [ ! -e "$tmp/root/share/doc/oprychy/$file" ] || fail "cmake --install wrote a distribution's $file into share/doc/oprychy/"
 done
-# (The packages' changelogs are written by Node; a build without it cannot
-# make the .deb, and says so: then they are not looked for.)
-node=$(sed -n 's/^OPRYCHY_NODE:[A-Z]*=//p' "$build/CMakeCache.txt")
-case $node in
-'' | *NOTFOUND) changelogs= && echo "no node in this build: no .deb, and no changelog in the RPM, to check" ;;
-*) changelogs=yes ;;
-esac
 plays "$tmp/root/$gamesdir/oprychy" "cmake --install"
 
 # The app menu: an entry that opens a terminal and starts the launcher beside
@@ -132,7 +125,10 @@ if command -v appstreamcli >/dev/null 2>&1; then
 else
   echo "no appstreamcli here: the metainfo is not checked by it"
 fi
-releases=$(sed -n 's/^## \([0-9][^ ]*\) - \([0-9-]*\).*/\1 \2/p' "$source/CHANGELOG.md")
+# (CHANGELOG.md's releases as the build reads them, "VERSION DATE" a line.)
+cmake=$(sed -n 's/^CMAKE_COMMAND:[A-Z]*=//p' "$build/CMakeCache.txt")
+releases=$("$cmake" -DCHANGELOG="$source/CHANGELOG.md" -DFORM=releases -P "$source/cmake/changelog.cmake") ||
+  fail "CMake cannot read CHANGELOG.md"
 [ -n "$releases" ] || fail "CHANGELOG.md has no release"
 [ "$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")" = "$releases" ] ||
   fail "the metainfo does not list the releases of CHANGELOG.md: $releases"
@@ -190,9 +186,7 @@ desktop=$(ls "$tmp/tgz/home/applications/"*.desktop)
   fail "dodaj-do-menu wrote $(grep '^Exec=' "$desktop"), not the launcher's full path in the tarball"
 [ -f "$tmp/tgz/home/icons/hicolor/scalable/apps/$(basename "$desktop" .desktop).svg" ] || fail "dodaj-do-menu put no icon"
 
-if [ -z "$changelogs" ]; then
-  echo "no node in this build: the .deb is not made"
-elif command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
+if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
   pack "$build" DEB "$tmp/deb"
   deb=$(ls deb/*.deb)
   dpkg-deb -c "$deb" >deb.list
@@ -288,13 +282,14 @@ if command -v rpmbuild >/dev/null 2>&1; then
   # there is one; and a package that installs where it says.
   maintainer=$(sed -n 's/^OPRYCHY_PACKAGE_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
   url=$(sed -n 's/^OPRYCHY_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  # (A build of what is not released yet has its own version first.)
   versions=$(printf '%s\n' "$releases" | sed 's/ .*/-1/')
-  if [ -n "$changelogs" ]; then
-    rpm -qp --changelog "$rpm" 2>/dev/null >rpm.changelog
-    [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
-      fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
-    grep '^\* ' rpm.changelog | grep -v -q -F " $maintainer - " && fail "the RPM's changelog is not by $maintainer"
-  fi
+  own=$(rpm -qp --qf '%{VERSION}' "$rpm" 2>/dev/null)
+  printf '%s\n' "$releases" | cut -d ' ' -f 1 | grep -q -F -x -- "$own" || versions=$(printf '%s-1\n%s' "$own" "$versions")
+  rpm -qp --changelog "$rpm" 2>/dev/null >rpm.changelog
+  [ "$(sed -n 's/^\* .* - \([^ ]*\)$/\1/p' rpm.changelog)" = "$versions" ] ||
+    fail "the RPM's changelog does not follow CHANGELOG.md: $(head -n 1 rpm.changelog)"
+  grep '^\* ' rpm.changelog | grep -v -q -F " $maintainer - " && fail "the RPM's changelog is not by $maintainer"
   # (one word on the licence: the RPM's is the metainfo's)
   license=$(sed -n 's|.*<project_license>\(.*\)</project_license>.*|\1|p' "$metainfo")
   [ "$(rpm -qp --qf '%{LICENSE}' "$rpm" 2>/dev/null)" = "$license" ] || fail "the RPM's licence is not the metainfo's $license"

@@ -80,12 +80,21 @@ class PseudoTerminal : public testing::Test
             ::close(master_);
     }
 
-    // Everything the terminal has shown, once it shows at least `bytes`
-    // bytes, or after ten seconds, or when the game is gone.
-    const std::string &screen(std::size_t bytes)
+    // Everything the terminal has shown, once it shows `expected` and then
+    // `more` bytes, or as soon as it shows something else, or after ten
+    // seconds, or when the game is gone.
+    const std::string &screen(const std::string &expected, std::size_t more = 0)
+    {
+        return screenWhile([&] {
+            return shown_.size() < expected.size() + more &&
+                   expected.compare(0, shown_.size(), shown_, 0, expected.size()) == 0;
+        });
+    }
+    // The same, while `waiting` says so.
+    template <typename Waiting> const std::string &screenWhile(Waiting waiting)
     {
         const auto deadline = std::chrono::steady_clock::now() + scaled(10s);
-        while (shown_.size() < bytes && std::chrono::steady_clock::now() < deadline) {
+        while (waiting() && std::chrono::steady_clock::now() < deadline) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)
                 continue;
@@ -128,25 +137,25 @@ TEST_F(PseudoTerminal, PlayerTypesThenPressesCtrlD)
 {
     // Before anything is typed, the first screen is there.
     std::string expected = onTerminal(titleLine + turn(100, 1, 2, 3, 5));
-    EXPECT_TRUE(sameText(expected, screen(expected.size())));
+    ASSERT_TRUE(sameText(expected, screen(expected)));
 
     type("1\n");
     expected += onTerminal("1\n" + turn(96, 2, 7, 3, 5));
-    EXPECT_TRUE(sameText(expected, screen(expected.size())));
+    ASSERT_TRUE(sameText(expected, screen(expected)));
 
     type("9\n");
     expected += onTerminal("9\n" + rebukeLine);
-    EXPECT_TRUE(sameText(expected, screen(expected.size())));
+    ASSERT_TRUE(sameText(expected, screen(expected)));
 
     type("3\n");
     expected += onTerminal("3\n" + turn(81, 5, 7, 3, 8));
-    EXPECT_TRUE(sameText(expected, screen(expected.size())));
+    ASSERT_TRUE(sameText(expected, screen(expected)));
 
     // Ctrl-D at the prompt ends the input: thug 3 fights on until the end.
     type("\x04");
     expected +=
         onTerminal(turn(65, 8, 7, 3, 11) + turn(43, 11, 7, 3, 14) + turn(15, 14, 7, 3, 17) + gameOverText);
-    EXPECT_TRUE(sameText(expected, screen(expected.size() + 1)));
+    ASSERT_TRUE(sameText(expected, screen(expected, 1)));
     EXPECT_EQ(exitStatus(), 0);
 }
 
@@ -175,7 +184,7 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
     const auto &[keys, status] = GetParam();
     const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
     std::string expected = onTerminal(firstScreen);
-    EXPECT_TRUE(sameText(expected, screen(expected.size())));
+    ASSERT_TRUE(sameText(expected, screen(expected)));
 
     type(keys);
     if (status == 0) // thug 1 to the end, after Ctrl-D ended the input
@@ -184,7 +193,7 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
     else // no thug was ever named
         expected += onTerminal("x\n" + noThugLine);
     expected += closeWithEnter;
-    EXPECT_TRUE(sameText(expected, screen(expected.size())));
+    ASSERT_TRUE(sameText(expected, screen(expected)));
 
     // The end stays on the screen until the player presses Enter, even when
     // the game's input has ended; then the window closes with the game's status.
@@ -192,7 +201,7 @@ TEST_P(LauncherWindow, WaitsForEnterAfterTheGame)
     EXPECT_TRUE(running()) << "the window closed without waiting for Enter";
     type("\n");
     expected += "\r\n";
-    EXPECT_TRUE(sameText(expected, screen(expected.size() + 1)));
+    ASSERT_TRUE(sameText(expected, screen(expected, 1)));
     EXPECT_EQ(exitStatus(), status);
 }
 
@@ -230,12 +239,12 @@ class Launcher : public LauncherWindow
     {
         const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
         std::string expected = onTerminal(firstScreen);
-        EXPECT_TRUE(sameText(expected, screen(expected.size())));
+        ASSERT_TRUE(sameText(expected, screen(expected)));
         type("1\n\x04");
         expected +=
             onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size())) +
             closeWithEnter;
-        EXPECT_TRUE(sameText(expected, screen(expected.size())));
+        ASSERT_TRUE(sameText(expected, screen(expected)));
         // An Enter the moment the words stand is the one they ask for.
         type("\n");
         EXPECT_EQ(exitStatus(), 0);
@@ -243,10 +252,7 @@ class Launcher : public LauncherWindow
     // Everything the terminal has shown, once it shows `text`.
     const std::string &screenUntil(const std::string &text)
     {
-        const auto deadline = std::chrono::steady_clock::now() + scaled(10s);
-        while (shown_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            screen(shown_.size() + 1);
-        return shown_;
+        return screenWhile([&] { return shown_.find(text) == std::string::npos; });
     }
 };
 
@@ -287,11 +293,14 @@ TEST_F(Launcher, TypedAheadIsNotTheClosingEnter)
 {
     const std::string firstScreen = titleLine + turn(100, 1, 2, 3, 5);
     std::string expected = onTerminal(firstScreen);
-    EXPECT_TRUE(sameText(expected, screen(expected.size())));
+    ASSERT_TRUE(sameText(expected, screen(expected)));
+    // (The terminal echoes every key as it comes, the two Enters too, before
+    // the game has read its first line.)
     type("1\n\x04\n\n");
-    expected += onTerminal("1\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size()));
-    const auto &shown = screenUntil(closeWithEnter);
-    EXPECT_NE(shown.find(closeWithEnter), std::string::npos) << shown;
+    expected +=
+        onTerminal("1\n\n\n" + transcript(std::vector{newGame} + thug1Then).substr(firstScreen.size())) +
+        closeWithEnter;
+    ASSERT_TRUE(sameText(expected, screenUntil(closeWithEnter)));
     std::this_thread::sleep_for(playerReads);
     EXPECT_TRUE(running()) << "an Enter typed during the game closed the window";
     type("\n");
@@ -303,7 +312,7 @@ TEST_F(Launcher, TypedAheadIsNotTheClosingEnter)
 TEST_F(Launcher, CtrlCEndsTheGameNotTheWindow)
 {
     const std::string firstScreen = onTerminal(titleLine + turn(100, 1, 2, 3, 5));
-    EXPECT_TRUE(sameText(firstScreen, screen(firstScreen.size())));
+    ASSERT_TRUE(sameText(firstScreen, screen(firstScreen)));
     type("\x03");
     const auto &shown = screenUntil(closeWithEnter);
     EXPECT_NE(shown.find(closeWithEnter), std::string::npos) << shown;

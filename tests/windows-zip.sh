@@ -9,7 +9,7 @@
 #   windows-zip.sh WINDOWS_BUILD VERSION
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-build=$(cd "$1" && pwd) version=$2
+build=$(cd "$1" && pwd) version=$2 source=$(cd "$(dirname "$0")/.." && pwd)
 
 pack "$build" ZIP "$tmp/zip"
 in_name_order "$tmp"/zip/*.zip "the zip"
@@ -57,6 +57,12 @@ done
 for words in share/ metainfo Linux licence rights; do
   ! grep -q -F -- "$words" PRAWA.txt || fail "PRAWA.txt speaks of $words"
 done
+# The years of COPYRIGHT, here and in oprychy.exe.
+years=$(sed -n 's/^Copyright \([-0-9, ]*[0-9]\).*/\1/p' "$source/COPYRIGHT")
+[ -n "$years" ] || fail "COPYRIGHT says no year"
+grep -q -F "Prawa autorskie $years: " PRAWA.txt || fail "PRAWA.txt does not say the years of COPYRIGHT, $years"
+printf '%s' "$strings" | grep -q -F "LegalCopyrightCopyright $years the authors" ||
+  fail "oprychy.exe does not say the years of COPYRIGHT, $years"
 # (and, as COPYRIGHT, it grants nothing: the licence is the owner's to choose)
 ! grep -q -i 'wolno' PRAWA.txt || fail "PRAWA.txt grants what COPYRIGHT does not: $(grep -i 'wolno' PRAWA.txt)"
 echo "ok: the zip for players, oprychy.exe $version with its icon"
