@@ -109,7 +109,7 @@ takes_release() {
       exit 1
     }
     if [ ! -e "$release_mark" ] && [ ! -L "$release_mark" ]; then
-      echo "$out holds what no release of oprychy made ($(printf '%s ' "${@:1:3}")...)"
+      echo "$out holds what no release of oprychy made (no $release_mark; it holds ${*:1:3}$([ $# -le 3 ] || echo ' ...'))"
       exit 1
     fi
     kept "$release_mark" file 0 >/dev/null || {
@@ -125,12 +125,13 @@ takes_release() {
       esac
     done <"$release_mark"
     for entry; do
+      [ "$entry" != "$release_mark" ] || continue
       if ! grep -qxF -- "$entry" "$release_mark" || ! kept "$entry" file 0 >/dev/null; then
         strangers+=("$entry")
       fi
     done
     if [ ${#strangers[@]} -gt 0 ]; then
-      echo "$out holds what no release of oprychy made (${strangers[*]:0:3})"
+      echo "$out holds what no release of oprychy made (${strangers[*]:0:3}$([ ${#strangers[@]} -le 3 ] || echo ' ...'))"
       exit 1
     fi
   )
