@@ -80,11 +80,16 @@ planted() { # FOLDER MARK-OWNER: an earlier release's look, its mark (of MARK-OW
 planted "$tmp/shared/made-first" "$nobody" && chown "$nobody" "$tmp/shared/made-first"
 planted "$tmp/shared/open" "$nobody" && chmod 1777 "$tmp/shared/open"
 planted "$tmp/shared/roots-mark" 0
+# (And a new FOLDER in a folder that anyone may write, and that is not
+# sticky: there anyone could put another folder in its place.)
+mkdir -m 0777 "$tmp/open-above"
+looks() { (cd "$1" 2>/dev/null && find . -maxdepth 2 | sort | sha256sum) || echo "not there"; }
 outside() { find "$tmp/shared/victim" "$tmp/outside" -printf '%p %s %u %m\n' | LC_ALL=C sort | sha256sum; }
 untouched=$(outside)
 for folder in "$tmp/someone" "$root" "$tmp/earlier" "$tmp/link" "$tmp/link/" "$tmp/released/." \
-  "$tmp/released/.." "$tmp/released/./" "$tmp/shared/made-first" "$tmp/shared/open" "$tmp/shared/roots-mark"; do
-  before=$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)
+  "$tmp/released/.." "$tmp/released/./" "$tmp/shared/made-first" "$tmp/shared/open" "$tmp/shared/roots-mark" \
+  "$tmp/open-above/wydanie"; do
+  before=$(looks "$folder")
   # (--no-tests: a folder that is not refused at once costs the packaging
   # alone, and never makes a release there.)
   if "$root/dist/make" --no-tests "$folder" >"$tmp/refused.log" 2>&1; then
@@ -93,7 +98,7 @@ for folder in "$tmp/someone" "$root" "$tmp/earlier" "$tmp/link" "$tmp/link/" "$t
     bad "dist/make $folder: failed without saying the folder is not touched: $(tail -n 3 "$tmp/refused.log")"
   elif grep -q "oprychy .* from" "$tmp/refused.log"; then
     bad "dist/make $folder: refused only after it had begun the release: $(grep "not touched" "$tmp/refused.log")"
-  elif [ "$before" != "$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)" ]; then
+  elif [ "$before" != "$(looks "$folder")" ]; then
     bad "dist/make $folder: the folder changed"
   elif [ "$untouched" != "$(outside)" ]; then
     bad "dist/make $folder: what lies outside it changed"
