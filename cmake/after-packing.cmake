@@ -11,7 +11,10 @@
 # and which differs from one build folder to the next.  It is packed again
 # by dpkg-deb, as Debian packs its own: md5sums by the installed names, the
 # symbols not executable, the documents those of oprychy, which it depends
-# on.
+# on.  And CPack gives each member of a .deb's ar archive the mode that
+# the umask gave its file (100664 under umask 002): every member is made
+# 100644 here, as dpkg-deb has them, so that a .deb is the same bytes
+# under any umask.
 if(CPACK_GENERATOR STREQUAL "DEB")
   foreach(ddeb IN LISTS CPACK_PACKAGE_FILES)
     if(NOT ddeb MATCHES "\\.ddeb$")
@@ -46,6 +49,35 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     if(failed)
       message(FATAL_ERROR "dpkg-deb cannot pack ${ddeb}")
     endif()
+  endforeach()
+  # An ar archive: "!<arch>\n", then each member's header of 60 bytes (its
+  # mode in octal at byte 40, eight bytes wide; its size in decimal at byte
+  # 48, ten wide), its bytes, and one byte more where their number is odd.
+  foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+    file(READ "${deb}" magic LIMIT 8)
+    if(NOT magic STREQUAL "!<arch>\n")
+      message(FATAL_ERROR "${deb} is no ar archive")
+    endif()
+    file(SIZE "${deb}" size)
+    set(mode "${deb}.mode")
+    file(WRITE "${mode}" "100644  ")
+    set(offset 8)
+    while(offset LESS size)
+      file(READ "${deb}" header OFFSET ${offset} LIMIT 60)
+      string(SUBSTRING "${header}" 48 10 length)
+      string(STRIP "${length}" length)
+      if(NOT length MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "${deb} has a member of no size at byte ${offset}")
+      endif()
+      math(EXPR at "${offset} + 40")
+      execute_process(COMMAND dd "if=${mode}" "of=${deb}" bs=1 seek=${at} count=8 conv=notrunc
+                      RESULT_VARIABLE failed ERROR_QUIET)
+      if(failed)
+        message(FATAL_ERROR "dd cannot give the members of ${deb} their mode")
+      endif()
+      math(EXPR offset "${offset} + 60 + ${length} + ${length} % 2")
+    endwhile()
+    file(REMOVE "${mode}")
   endforeach()
   return()
 endif()

@@ -32,3 +32,142 @@ machines_of() { # SOURCE COLUMN...
   shift
   cmake "-DCOLUMNS=$*" -P "$src/cmake/machines.cmake"
 }
+
+# --- A release's folder.  As root, a release takes only what root, or the
+# maker (the owner of the checkout it is made from), has made and no one
+# else can change, and it deletes only what a release made there: its mark
+# (.oprychy-release) names those files, but its lines are never taken for
+# paths; a file goes only when the folder itself lists it by a name of the
+# mark, and it is root's own plain file.  Each folder is read from inside
+# it (cd -P), so that no link, and no folder put in its place meanwhile,
+# leads elsewhere.
+release_mark=.oprychy-release
+# What is wrong with PATH, a folder (or a folder above FOLDER, or a plain
+# file) of one of the owners UID..., that no one else may write (a folder
+# above may be sticky, as /tmp: there no one else can take its entries
+# away): said, and 1; nothing, when it is so.  PATH itself is not followed.
+# kept PATH folder|above|file UID...
+kept() {
+  local path=$1 kind=$2 raw owner links mode type uid
+  shift 2
+  read -r raw owner links < <(stat -c '%f %u %h' -- "$path" 2>/dev/null) || {
+    echo "$path is not there"
+    return 1
+  }
+  mode=$((16#$raw))
+  type=$((mode & 8#170000))
+  if [ "$kind" = file ]; then
+    [ "$type" -eq $((8#100000)) ] || { echo "$path is no plain file"; return 1; }
+    [ "$links" -eq 1 ] || { echo "$path has other names (hard links)"; return 1; }
+  else
+    [ "$type" -eq $((8#040000)) ] || { echo "$path is no folder"; return 1; }
+  fi
+  for uid; do
+    [ "$owner" != "$uid" ] || break
+  done
+  [ "$owner" = "$uid" ] || { echo "$path belongs to another user (uid $owner)"; return 1; }
+  if [ $((mode & 8#022)) -ne 0 ] && { [ "$kind" != above ] || [ $((mode & 8#1000)) -eq 0 ]; }; then
+    echo "$path may be written by others (mode $(printf %o $((mode & 8#7777))))"
+    return 1
+  fi
+}
+# Whether FOLDER, an absolute path with no link in it (as pwd -P gives it,
+# and taken whole: a name may end in a newline, which $(...) drops), may take a
+# release of MAKER (a uid): every folder above it root's or the maker's,
+# that no one else can change; and FOLDER not there yet, empty (then it is
+# replaced whole), or an earlier release (root's, that no one else may
+# write; its mark root's, each of its lines a name, no path; and each of
+# its entries named in the mark and root's own plain file).  What is wrong
+# is said, and 1.  takes_release FOLDER MAKER
+takes_release() {
+  local out=$1 maker=$2 above entry line strangers=()
+  case $out in /?*) ;; *) echo "$out is no absolute path" && return 1 ;; esac
+  above=${out%/*}
+  while :; do
+    kept "${above:-/}" above 0 "$maker" || return 1
+    [ -n "$above" ] || break
+    above=${above%/*}
+  done
+  if [ -L "$out" ]; then
+    echo "$out is a link"
+    return 1
+  fi
+  [ -e "$out" ] || return 0
+  [ -d "$out" ] || { echo "$out is not a folder"; return 1; }
+  (
+    cd -P -- "$out" 2>/dev/null || { echo "$out cannot be read"; exit 1; }
+    # (The folder as it was named, and no other put in its place.)
+    here=$(pwd -P && echo .)
+    [ "${here%??}" = "$out" ] || { echo "$out was put in another folder's place"; exit 1; }
+    owner=$(stat -c %u .)
+    [ "$owner" = 0 ] || [ "$owner" = "$maker" ] || { echo "$out belongs to another user (uid $owner)"; exit 1; }
+    # (An empty folder is replaced whole, and nothing is taken from it.)
+    shopt -s nullglob dotglob
+    set -- *
+    [ $# -gt 0 ] || exit 0
+    kept . folder 0 >/dev/null || {
+      echo "$out is not root's own folder, that no one else may write, as a release's is"
+      exit 1
+    }
+    if [ ! -e "$release_mark" ] && [ ! -L "$release_mark" ]; then
+      echo "$out holds what no release of oprychy made (no $release_mark; it holds ${*:1:3}$([ $# -le 3 ] || echo ' ...'))"
+      exit 1
+    fi
+    kept "$release_mark" file 0 >/dev/null || {
+      echo "$out/$release_mark is not root's own plain file, that no one else may write, as a release's mark is"
+      exit 1
+    }
+    while IFS= read -r line || [ -n "$line" ]; do
+      case $line in
+      '' | . | .. | */*)
+        echo "$out/$release_mark names what is no file of the folder: $line"
+        exit 1
+        ;;
+      esac
+    done <"$release_mark"
+    for entry; do
+      [ "$entry" != "$release_mark" ] || continue
+      if ! grep -qxF -- "$entry" "$release_mark" || ! kept "$entry" file 0 >/dev/null; then
+        strangers+=("$entry")
+      fi
+    done
+    if [ ${#strangers[@]} -gt 0 ]; then
+      echo "$out holds what no release of oprychy made (${strangers[*]:0:3}$([ ${#strangers[@]} -le 3 ] || echo ' ...'))"
+      exit 1
+    fi
+  )
+}
+# The release in NEW put in place as FOLDER (both paths as takes_release has
+# them, NEW a folder beside FOLDER): its files summed, in SHA256SUMS, and
+# listed in its mark, in the order of their names as the C locale has them
+# (whatever the maker's); FOLDER's earlier release, if it takes one, goes
+# (its files, then its mark), and NEW is then renamed FOLDER in one step
+# (rename(2), never into a folder of that name), which fails if anything
+# else has come into FOLDER meanwhile.  What is wrong is said, and 1; NEW
+# is then kept, with no SHA256SUMS.  put_release NEW FOLDER MAKER
+put_release() {
+  local new=$1 out=$2 maker=$3
+  (
+    export LC_ALL=C
+    cd -P -- "$new" || exit 1
+    sha256sum -- * >SHA256SUMS || exit 1
+    ls -A >"$release_mark" || exit 1
+    takes_release "$out" "$maker" || exit 1
+    above=${out%/*}
+    cd -P -- "${above:-/}" || exit 1
+    name=${out##*/}
+    if [ -e "$name" ]; then
+      (
+        cd -P -- "$name" || exit 1
+        shopt -s nullglob dotglob
+        for entry in *; do
+          [ "$entry" = "$release_mark" ] || rm -f -- "./$entry" || exit 1
+        done
+        rm -f -- "./$release_mark"
+      ) || { echo "$out: its earlier release could not be taken away"; exit 1; }
+    fi
+    mv -fT -- "${new##*/}" "$name" 2>&1 || exit 1
+  ) && return 0
+  rm -f -- "$new/SHA256SUMS" "$new/$release_mark"
+  return 1
+}

@@ -36,10 +36,26 @@ mounted_below() {
   done </proc/self/mountinfo
 }
 
+# The maker's locale, for a maker who has LC_ALL=pl_PL.UTF-8 (where names
+# sort by their letters first, not byte by byte), made here in a folder of
+# the test's own, whatever this machine has made.
+mkdir "$tmp/locale"
+if localedef -i pl_PL -f UTF-8 "$tmp/locale/pl_PL.UTF-8" >"$tmp/locale.log" 2>&1 &&
+  [ "$(printf 'a_b\na-c\n' | LOCPATH=$tmp/locale LC_ALL=pl_PL.UTF-8 sort | head -n 1)" = a_b ]; then
+  polish=(env "LOCPATH=$tmp/locale" LC_ALL=pl_PL.UTF-8)
+else
+  bad "no pl_PL.UTF-8 locale can be made here (Debian: locales): $(tail -n 3 "$tmp/locale.log")"
+  polish=(env)
+fi
+
 # --- A folder with someone's files in it, the checkout itself, an earlier
 # release that someone has put a file into, a link to an earlier release
 # (written with and without the slash that tab completion adds), and a
 # folder named as . or ..: each refused at once, and each kept as it was.
+# And "earlier releases" planted by someone who could write FOLDER, or who
+# made it first in a shared folder (sticky, as /tmp), whose marks name
+# what lies outside them: ../victim, or x/ and x, with x a link to a
+# folder outside.  Each refused at once, and nothing outside touched.
 mkdir "$tmp/someone"
 echo "lista zakupów" >"$tmp/someone/lista.txt"
 mkdir "$tmp/earlier"
@@ -49,20 +65,106 @@ mkdir "$tmp/released"
 echo SHA256SUMS >"$tmp/released/.oprychy-release"
 touch "$tmp/released/SHA256SUMS"
 ln -s released "$tmp/link"
+nobody=65534
+mkdir -m 1777 "$tmp/shared"
+mkdir -p "$tmp/shared/victim/lista" "$tmp/outside/zdjęcia"
+echo "lista zakupów" >"$tmp/shared/victim/lista/sklep.txt"
+echo "wakacje" >"$tmp/outside/zdjęcia/morze.txt"
+planted() { # FOLDER MARK-OWNER: an earlier release's look, its mark (of MARK-OWNER) naming ../victim, x/ and x, with x a link to a folder outside
+  mkdir -p "$1"
+  printf '%s\n' .oprychy-release SHA256SUMS ../victim x/ x >"$1/.oprychy-release"
+  touch "$1/SHA256SUMS"
+  ln -s "$tmp/outside" "$1/x"
+  chown -h "$2" "$1/.oprychy-release" "$1/SHA256SUMS" "$1/x"
+}
+planted "$tmp/shared/made-first" "$nobody" && chown "$nobody" "$tmp/shared/made-first"
+planted "$tmp/shared/open" "$nobody" && chmod 1777 "$tmp/shared/open"
+planted "$tmp/shared/roots-mark" 0
+# (And a new FOLDER in a folder that anyone may write, and that is not
+# sticky: there anyone could put another folder in its place.)
+mkdir -m 0777 "$tmp/open-above"
+looks() { (cd "$1" 2>/dev/null && find . -maxdepth 2 | sort | sha256sum) || echo "not there"; }
+outside() { find "$tmp/shared/victim" "$tmp/outside" -printf '%p %s %u %m\n' | LC_ALL=C sort | sha256sum; }
+untouched=$(outside)
 for folder in "$tmp/someone" "$root" "$tmp/earlier" "$tmp/link" "$tmp/link/" "$tmp/released/." \
-  "$tmp/released/.." "$tmp/released/./"; do
-  before=$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)
-  if "$root/dist/make" "$folder" >"$tmp/refused.log" 2>&1; then
+  "$tmp/released/.." "$tmp/released/./" "$tmp/shared/made-first" "$tmp/shared/open" "$tmp/shared/roots-mark" \
+  "$tmp/open-above/wydanie"; do
+  before=$(looks "$folder")
+  # (--no-tests: a folder that is not refused at once costs the packaging
+  # alone, and never makes a release there.)
+  if "$root/dist/make" --no-tests "$folder" >"$tmp/refused.log" 2>&1; then
     bad "dist/make $folder: made a release there"
   elif ! grep -q "not touched" "$tmp/refused.log"; then
     bad "dist/make $folder: failed without saying the folder is not touched: $(tail -n 3 "$tmp/refused.log")"
-  elif [ "$before" != "$(cd "$folder" && find . -maxdepth 2 | sort | sha256sum)" ]; then
+  elif grep -q "oprychy .* from" "$tmp/refused.log"; then
+    bad "dist/make $folder: refused only after it had begun the release: $(grep "not touched" "$tmp/refused.log")"
+  elif [ "$before" != "$(looks "$folder")" ]; then
     bad "dist/make $folder: the folder changed"
+  elif [ "$untouched" != "$(outside)" ]; then
+    bad "dist/make $folder: what lies outside it changed"
   else
-    ok "dist/make $folder: refused, and the folder is as it was"
+    ok "dist/make $folder: refused, and the folder is as it was: $(sed -n 's/^dist\/make: \(.*\): not touched.*/\1/p' "$tmp/refused.log")"
   fi
 done
-[ -d "$root/.git" ] || bad "the checkout has lost its .git"
+# (A worktree's .git is a file.)
+[ -e "$root/.git" ] || bad "the checkout has lost its .git"
+
+# --- The release put in place, as dist/make ends once every check has
+# passed (dist/lib.sh's put_release, here on small releases of the test's
+# own): an earlier release gives way, and only its files go; the sums are
+# in the order of the names byte by byte, whatever the maker's locale.
+# And where FOLDER was new when the release began but has been made since,
+# by someone else (in a shared folder), as an earlier release whose mark
+# names what lies outside it, or as a link to a folder outside: refused,
+# nothing outside touched, and the release kept beside it with no
+# SHA256SUMS.
+release_of() { # FOLDER NAME...: a new release's folder beside FOLDER, holding files NAME...
+  local made name
+  made=$(mktemp -d "$(dirname "$1")/.$(basename "$1").new.XXXXXX")
+  chmod 755 "$made"
+  for name in "${@:2}"; do echo "$name" >"$made/$name"; done
+  echo "$made"
+}
+put=$tmp/put/wydanie
+mkdir -p "$tmp/put"
+first=$(release_of "$put" oprychy_1.0.0_amd64.deb oprychy-1.0.0.tar.gz)
+second=$(release_of "$put" oprychy-1.0.0-web.zip oprychy_1.0.0_amd64.deb oprychy-debuginfo-1.0.0-1.x86_64.rpm)
+if ! said=$("${polish[@]}" bash -c '. "$1" && put_release "$2" "$3" 0' put "$root/dist/lib.sh" "$first" "$put"); then
+  bad "a release put into a new folder: $said"
+elif ! said=$("${polish[@]}" bash -c '. "$1" && put_release "$2" "$3" 0' put "$root/dist/lib.sh" "$second" "$put"); then
+  bad "a release put in place of an earlier one: $said"
+else
+  (cd "$put" && LC_ALL=C ls -A) >"$tmp/put.list"
+  (cd "$put" && printf '%s\n' oprychy-1.0.0-web.zip oprychy-debuginfo-1.0.0-1.x86_64.rpm oprychy_1.0.0_amd64.deb |
+    xargs -d '\n' sha256sum --) >"$tmp/put.sums"
+  if [ "$(paste -sd ' ' "$tmp/put.list")" != ".oprychy-release SHA256SUMS oprychy-1.0.0-web.zip oprychy-debuginfo-1.0.0-1.x86_64.rpm oprychy_1.0.0_amd64.deb" ]; then
+    bad "a release put in place of an earlier one: the folder holds $(paste -sd ' ' "$tmp/put.list")"
+  elif ! cmp -s "$tmp/put.sums" "$put/SHA256SUMS"; then
+    bad "a release put in place under LC_ALL=pl_PL.UTF-8: SHA256SUMS not in the order of the names byte by byte: $(diff "$tmp/put.sums" "$put/SHA256SUMS" | head -n 5)"
+  else
+    ok "a release put in place of an earlier one: only the earlier one's files go; under LC_ALL=pl_PL.UTF-8 its sums in the order of the names byte by byte"
+  fi
+fi
+for case in made-first link; do
+  made=$(release_of "$tmp/shared/$case-since" oprychy-1.0.0.tar.gz)
+  case $case in
+  made-first) planted "$tmp/shared/$case-since" "$nobody" && chown "$nobody" "$tmp/shared/$case-since" ;;
+  link) ln -s "$tmp/outside" "$tmp/shared/$case-since" ;;
+  esac
+  status=0
+  said=$(bash -c '. "$1" && put_release "$2" "$3" 0' put "$root/dist/lib.sh" "$made" "$tmp/shared/$case-since" 2>&1) || status=$?
+  if [ "$status" -eq 0 ]; then
+    bad "a release put where someone has since made $case: put there"
+  elif [[ $said != "$tmp/shared/$case-since"* ]]; then
+    bad "a release put where someone has since made $case: not refused for what the folder is: $said"
+  elif [ "$untouched" != "$(outside)" ]; then
+    bad "a release put where someone has since made $case: what lies outside it changed ($said)"
+  elif [ ! -f "$made/oprychy-1.0.0.tar.gz" ] || [ -e "$made/SHA256SUMS" ]; then
+    bad "a release put where someone has since made $case: the release is not kept as it was, with no SHA256SUMS: $(ls -A "$made")"
+  else
+    ok "a release put where someone has since made $case: refused ($said), nothing outside touched"
+  fi
+done
 
 # --- An mmdebstrap too old to keep the packages a root is made of (Debian
 # 11's 0.7): dist/debian-root says what it needs, and makes nothing.
@@ -185,14 +287,17 @@ fi
 # --- A check that fails (lintian finds an error): dist/make says which,
 # ends with status 1, puts nothing in place, and what it made has no
 # SHA256SUMS; with --immediate, it stops there.  (It is also the second
-# build below, so it runs under another time zone and umask than the
-# first.)
+# build below, so it runs as another maker would run it: in another time
+# zone, under another umask, in LC_ALL=pl_PL.UTF-8, with a git config that
+# gives git archive the maker's umask (tar.umask = user, as many have it)
+# and CR LF line ends (core.autocrlf = true).)
 mkdir "$tmp/bin"
 printf '#!/bin/sh\necho "E: oprychy: an error planted by the test"\nexit 1\n' >"$tmp/bin/lintian"
 chmod +x "$tmp/bin/lintian"
+printf '[tar]\n\tumask = user\n[core]\n\tautocrlf = true\n[safe]\n\tdirectory = *\n' >"$tmp/gitconfig"
 status=0
-(umask 002 && TZ=Pacific/Kiritimati PATH="$tmp/bin:$PATH" "$root/dist/make" --no-tests --immediate "$tmp/failed") \
-  >"$tmp/failed.log" 2>&1 || status=$?
+(umask 002 && TZ=Pacific/Kiritimati PATH="$tmp/bin:$PATH" GIT_CONFIG_GLOBAL=$tmp/gitconfig \
+  "${polish[@]}" "$root/dist/make" --no-tests --immediate "$tmp/failed") >"$tmp/failed.log" 2>&1 || status=$?
 made=$(find "$tmp" -maxdepth 1 -name '.failed.new.*')
 problems=()
 [ "$status" -eq 1 ] || problems+=("status $status")
@@ -209,8 +314,8 @@ else
 fi
 
 # --- Two builds of one commit in two folders (the release that dist/make
-# made before this test, and the packages of the failed run above, in
-# another time zone and under another umask) give the same bytes for every
+# made before this test, and the packages of the failed run above, as
+# another maker would make them) give the same bytes for every
 # file; where one differs, diffoscope says how.  And every tarball and zip
 # of the games lists its entries in the order of their names, not in the
 # order that the file system happened to give.  (The source tarball comes

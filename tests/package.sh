@@ -191,6 +191,11 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   deb=$(ls deb/*.deb)
   dpkg-deb -c "$deb" >deb.list
   modes deb.list "the .deb"
+  # (And the members of its ar archive, which CPack makes with the umask's
+  # modes: 0644, as dpkg-deb makes them, so that the .deb is the same bytes
+  # under any umask.)
+  members=$(ar tv "$deb" | awk '$1 != "rw-r--r--"')
+  [ -z "$members" ] || fail "the .deb has ar members of other modes than 0644, as the umask gave them: $members"
   for file in "usr/$gamesdir/oprychy" usr/share/man/man6/oprychy.6.gz usr/share/man/pl/man6/oprychy.6.gz \
     usr/share/doc/oprychy/changelog.gz usr/share/doc/oprychy/copyright; do
     grep -q " \./$file\$" deb.list || fail "no /$file in the .deb"
