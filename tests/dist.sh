@@ -188,8 +188,10 @@ fi
 # nothing stays mounted, no process of it goes on, its work folder and its
 # mount point in the build root go, no release is put in place, and
 # nothing of it is left beside the folder.
-# (In a group of its own, with SIGINT as a terminal leaves it: a job that a
-# script starts in the background has it ignored.)
+# (In a group of its own, with INT, TERM and HUP as a terminal leaves them:
+# a job that a script starts in the background has INT ignored, and one
+# started under nohup HUP, and an ignored signal stays ignored in a shell
+# script, whatever its traps say.)
 in_build_root() { # the games' build in the Debian root has begun: cmake writes its log
   local log
   for log in "$roots"/.work.*/release-*.log; do
@@ -199,7 +201,7 @@ in_build_root() { # the games' build in the Debian root has begun: cmake writes 
 }
 stopped() { # signal, whom (group or process), what it stands for
   local signal=$1 whom=$2 what=$3 log=$tmp/stopped-$1.log folder=$tmp/stopped-$1 make status problems kept build_root
-  setsid env --default-signal=INT "$root/dist/make" --no-tests "$folder" >"$log" 2>&1 &
+  setsid env --default-signal=INT,TERM,HUP "$root/dist/make" --no-tests "$folder" >"$log" 2>&1 &
   make=$!
   for _ in $(seq 600); do
     grep -q "building the Linux games" "$log" && break
@@ -256,7 +258,7 @@ stopped HUP process "HUP to dist/make"
 # nothing of it stays mounted or running.
 making=$tmp/roots/bookworm-$(dpkg --print-architecture)
 mkdir -p "$tmp/roots"
-setsid "$root/dist/debian-root" bookworm "$(dpkg --print-architecture)" "$making" >"$tmp/root-stopped.log" 2>&1 &
+setsid env --default-signal=TERM "$root/dist/debian-root" bookworm "$(dpkg --print-architecture)" "$making" >"$tmp/root-stopped.log" 2>&1 &
 maker=$!
 for _ in $(seq 1200); do # (until mmdebstrap has begun to unpack the root, for two minutes at most)
   [ -f "$making.new/etc/debian_version" ] && break
