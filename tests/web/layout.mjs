@@ -298,8 +298,21 @@ describe('the hint\'s figures and the chart\'s numbers stand clear', () => {
           for (const b of boxes.slice(i + 1))
             if (a.box.left < b.box.right && b.box.left < a.box.right && a.box.top < b.box.bottom && b.box.top < a.box.bottom)
               found.push(`"${a.text}" and "${b.text}" overlap`);
+        // (A figure's ink, in the chart's own units: from its baseline up by
+        // the height of a digit, about three quarters of its size.)
+        const best = svg.querySelector('.best');
+        const line = { y: best.y1.baseVal.value, from: best.x1.baseVal.value, to: best.x2.baseVal.value };
+        for (const text of svg.querySelectorAll('text:not(.best-label)')) {
+          const y = text.y.baseVal[0].value;
+          const size = parseFloat(text.getAttribute('font-size'));
+          const half = text.getComputedTextLength() / 2;
+          const x = text.x.baseVal[0].value;
+          if (y - 0.75 * size - 1 < line.y && line.y < y + 1 && x - half < line.to && line.from < x + half)
+            found.push(`"${text.textContent}" struck through by the best's line`);
+        }
         return found;
       });
+      if (textScale === 1) await page.locator('#analysis').screenshot({ path: join(outDir, `web-chart-${width}x${height}.png`) });
       assert.deepEqual(problems, []);
       await context.close();
     });
