@@ -354,6 +354,34 @@ describe('a high-contrast theme (forced colours)', () => {
   });
 });
 
+// Printed (Ctrl-P): the transcript whole, as the game wrote it, every turn
+// of it on paper, dark on light; no control, which paper cannot press.
+test('printed, the whole transcript is on paper, and no control', async () => {
+  const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
+  await settled(page);
+  await tapKeys(page, '123123');
+  await page.emulateMedia({ media: 'print' });
+  await drawn(page);
+  const printed = await page.evaluate(() => {
+    const transcript = document.getElementById('transcript');
+    const style = getComputedStyle(transcript);
+    return {
+      cut: transcript.scrollHeight > transcript.clientHeight + 1 || transcript.scrollTop > 0,
+      page: document.scrollingElement.scrollHeight >= transcript.scrollHeight,
+      controls: [...document.querySelectorAll('button, input')].filter((control) => control.checkVisibility())
+        .map((control) => control.id || control.textContent),
+      dark: style.color,
+      ground: getComputedStyle(document.body).backgroundColor,
+    };
+  });
+  await page.screenshot({ path: join(outDir, 'web-printed.png'), fullPage: true });
+  assert.equal(printed.cut, false, 'the transcript is cut to its box');
+  assert.equal(printed.page, true, 'the page is shorter than the transcript');
+  assert.deepEqual(printed.controls, [], 'controls on paper');
+  assert.deepEqual([printed.dark, printed.ground], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'], 'not dark on light');
+  await context.close();
+});
+
 // With JavaScript off the game cannot run: the page says so, and nothing on
 // it invites a move (no keys, no line, no switch, no word to choose a thug).
 test('JavaScript off: the page says the game needs it, and invites no move', async () => {
