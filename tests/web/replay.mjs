@@ -286,6 +286,10 @@ describe('the best on this device', () => {
     const score = async () => [await page.locator('#wins').textContent(), await page.locator('#best').textContent()];
     assert.deepEqual(await played(page, lines(...longest, '1')), []);
     assert.deepEqual(await score(), ['13', '13']);
+    // (Where the browser keeps it: a private window, as every context here
+    // is, keeps it only until it closes, so the device is not named.)
+    const header = await page.locator('#score').textContent();
+    assert.ok(header.includes('rekord w tej przeglądarce') && !header.includes('urządzeniu'), header);
     await pause('afterTheEnd');
     await newGame(page, { click: true });
     assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
