@@ -404,6 +404,38 @@ describe(`the page in ${engine} cannot get stuck`, () => {
     });
   }
 
+  // A minimum font size (Firefox's settings, 24 px) enlarges the text as
+  // 150 % does, though not the rem: the newest turn still in view from
+  // its first line to the thugs' strengths, on the screen, after each move,
+  // as at 200 %; and the number keys reachable.
+  test('a minimum font size of 24 px at 360x640: the newest turn in view after each move', { timeout: testMs }, async (t) => {
+    const page = await openWith({ 'font.minimum-size.x-western': 24 }, server.home, { width: 360, height: 640 });
+    if (!page) {
+      t.skip(`no preferences to start ${engine} with`);
+      return;
+    }
+    try {
+      await settled(page);
+      assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('transcript')).lineHeight)) >= 30,
+        'no minimum font size here');
+      for (const digit of '1132') {
+        await key(digit).do(page);
+        await settled(page);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const { top, bottom, height, size } = await page.evaluate(newestTurnLines);
+        const onScreen = await page.evaluate(() => {
+          const box = document.getElementById('transcript').getBoundingClientRect();
+          return { top: Math.round(box.top), bottom: Math.round(box.bottom), window: innerHeight };
+        });
+        assert.ok(top >= -1 && bottom <= height + 1, `after ${digit}: the turn's lines at ${top}..${bottom} px of a view ${height} px tall (${size})`);
+        assert.ok(onScreen.top + top >= -1 && onScreen.top + bottom <= onScreen.window + 1,
+          `after ${digit}: the turn's lines off the screen: ${JSON.stringify({ top, bottom, onScreen })}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a link with a broken escape is said to be no run, and an ordinary game starts', { timeout: testMs }, async () => {
     const page = await open(`${server.home}#ruchy=12%3`);
     try {

@@ -7,12 +7,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { digestOf } from './harness.mjs';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import {
-  args, chromium, executablePath, firstScreen, open, playNative, server, settled, statusText, tapKeys, transcriptText,
-} from './chromium.mjs';
+import { contextWith, firstScreen, open, playNative, server, settled, statusText, tapKeys, transcriptText } from './chromium.mjs';
 
 const phone = { viewport: { width: 360, height: 740 }, touch: true };
 const replayed = async (page, moves) => {
@@ -160,13 +155,7 @@ describe('the link and the game survive reloads', () => {
   // (Chromium with every site's cookies blocked, in its own settings: the
   // page may keep nothing at all, and both stores throw at a touch.)
   test('with storage blocked, the page says that the browser keeps nothing, not that it has no room', async () => {
-    const profile = mkdtempSync(join(tmpdir(), 'oprychy-blocked-'));
-    mkdirSync(join(profile, 'Default'));
-    writeFileSync(join(profile, 'Default', 'Preferences'),
-      JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
-    const context = await chromium.launchPersistentContext(profile, {
-      executablePath, args, viewport: phone.viewport, hasTouch: true, isMobile: true,
-    });
+    const context = await contextWith({ profile: { default_content_setting_values: { cookies: 2 } } }, phone);
     try {
       const { page } = await open(undefined, { context });
       await settled(page);
@@ -186,7 +175,6 @@ describe('the link and the game survive reloads', () => {
       assert.ok(/nie pozwala/.test(said) && !/miejsca/.test(said), said);
     } finally {
       await context.close();
-      rmSync(profile, { recursive: true, force: true });
     }
   });
 
