@@ -7,6 +7,10 @@ export const fights = (n, subject = false) =>
   n === 1 ? (subject ? 'wygrana walka' : 'wygraną walkę')
   : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 'wygrane walki' : 'wygranych walk';
 
+// (One sentence in two places, index.html's notice and the page's words:
+// a plain string, so that a bundle that needs neither keeps neither.)
+const noRoom = 'Przeglądarka nie ma miejsca na zapis tej gry: po przeładowaniu strony zacznie się nowa.';
+
 export const say = {
   loading: 'Wczytywanie gry…',
   givenBack: 'Wróciła przerwana gra. ',
@@ -29,7 +33,7 @@ export const say = {
   errorWord: 'Błąd: ',
   // Why a reload would lose the game (resume.js): as the storage said.
   unkept: {
-    full: 'Przeglądarka nie ma miejsca na zapis tej gry: po przeładowaniu strony zacznie się nowa.',
+    full: noRoom,
     denied: 'Przeglądarka nie pozwala tej stronie niczego zapisać: po przeładowaniu strony zacznie się nowa gra.',
     long: 'Ta gra jest za długa, żeby ją zapisać: po przeładowaniu strony zacznie się nowa.',
   },
@@ -76,7 +80,7 @@ export const sayPage = {
   replay: 'Odtwórz',
   retry: 'Spróbuj ponownie',
   update: 'Nowa wersja gry czeka: wczyta się przy nowej grze.',
-  unkept: say.unkept.full,
+  unkept: noRoom,
   line: 'Twoja odpowiedź',
   send: 'Wyślij',
   keys: 'Przyciski gry',
