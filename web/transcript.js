@@ -40,7 +40,7 @@ export class Transcript {
       const root = document.documentElement;
       const style = getComputedStyle(this.element);
       const line = parseFloat(style.lineHeight);
-      const size = line / parseFloat(style.getPropertyValue('--line')) || parseFloat(style.fontSize);
+      const size = line / parseFloat(style.getPropertyValue('--line-height')) || parseFloat(style.fontSize);
       const height = visibleHeight();
       const width = root.clientWidth;
       const typing = document.activeElement?.id === 'line';
