@@ -48,7 +48,8 @@ export class AnalysisView {
     // The label of the best stands at the right end of its line, beyond the
     // bars; a bar's number above it, where it stands clear of the one before
     // (narrow bars and large text leave room for only some; the chart's
-    // title says them all), and never past the chart's edge.
+    // title says them all) and of the best's line, and never past the
+    // chart's edge.
     const label = svgElement('text', { class: 'best-label', 'text-anchor': 'end', 'font-size': fontPx, 'aria-hidden': 'true' });
     label.textContent = say.chartBest(best);
     const numbers = reachable.map((most) => {
@@ -80,8 +81,12 @@ export class AnalysisView {
         number.remove();
         return;
       }
+      // (A figure that the best's line would strike through, its bar just
+      // under the line, stands above the line instead.)
+      let baseline = Math.max(y(reachable[i]) - 3, fontPx);
+      if (baseline - fontPx * 0.75 - 1 < y(best) && y(best) < baseline + 1) baseline = y(best) - 3;
       number.setAttribute('x', x);
-      number.setAttribute('y', Math.max(y(reachable[i]) - 3, fontPx));
+      number.setAttribute('y', baseline);
       clear = x + half + fontPx / 3;
     });
   }

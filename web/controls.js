@@ -65,6 +65,8 @@ export class Controls extends EventTarget {
   // already).
   follow(run) {
     const hadFocus = document.activeElement === this.newGame;
+    if (this.followed) this.freshLine();
+    this.followed = true;
     this.retry.hidden = true;
     this.newGame.hidden = true;
     this.say(this.state.live ? say.prompt(this.touching, false) : say.loading);
@@ -84,6 +86,18 @@ export class Controls extends EventTarget {
       this.retry.hidden = false;
       this.retry.focus();
     });
+  }
+
+  // A new game's line, with nothing of the last game's in its undo history
+  // (the browser keeps each line sent there, nodes and all, up to a
+  // thousand of them): the field taken out and put back in its place.
+  freshLine() {
+    const { field } = this;
+    const focused = document.activeElement === field;
+    const { parentNode, nextSibling } = field;
+    field.remove();
+    parentNode.insertBefore(field, nextSibling);
+    if (focused) field.focus({ preventScroll: true });
   }
 
   // Whatever else plays the game for a while (a replay, a game given back):

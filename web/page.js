@@ -225,8 +225,12 @@ resume.addEventListener('send', (event) => {
   if (event.detail.last) heard(true); // the game's answer to it is the turn that waits
   send(event);
 });
-// (What a reload would lose is said while it would.)
-resume.addEventListener('kept', ({ detail: { kept } }) => ($('unkept').hidden = kept));
+// (What a reload would lose is said while it would, and why.)
+resume.addEventListener('kept', ({ detail: { kept } }) => {
+  const unkept = $('unkept');
+  unkept.hidden = kept === 'kept';
+  if (!unkept.hidden && unkept.textContent !== say.unkept[kept]) unkept.textContent = say.unkept[kept];
+});
 resume.addEventListener('done', () => {
   heard(true);
   controls.hold(false, false, say.givenBack);

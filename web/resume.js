@@ -8,8 +8,10 @@
 //   send { text, last }  the next text kept, for the game (`last`: all
 //                  of it given back with this one);
 //   done           all given back: the page is the player's again;
-//   kept { kept }  whether the tab took the game as now played (a full
-//                  store, or none, does not).
+//   kept { kept }  what became of the game as now played: 'kept' in the
+//                  tab, or not, for there is no room ('full'), the
+//                  browser keeps nothing ('denied'), or the game is too
+//                  long to give back ('long').
 import { tab } from './storage.js';
 
 const gameKey = 'oprychy:gra';
@@ -64,6 +66,7 @@ export class Resume extends EventTarget {
       }
       game.stop.abort();
       tab.remove(gameKey);
+      this.tell('kept', { kept: 'long' });
     });
     // (A game that failed stays kept, for "Spróbuj ponownie".)
     on('end', () => {

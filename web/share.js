@@ -23,7 +23,9 @@ export class Share {
   async share() {
     if (!this.what) return;
     const { wins, best, moves } = this.what;
-    const url = new URL(`#ruchy=${moves}`, location.href).href;
+    // (The page's own address and the run: nothing of the query the page
+    // was opened by, which may be someone's token or a tracker's tag.)
+    const url = `${location.origin}${location.pathname}#ruchy=${moves}`;
     const text = say.shareText(wins, best, moves);
     const whole = `${text} ${url}`; // where only one text goes
     if (navigator.share) {

@@ -2,10 +2,12 @@
 // and the hint's switch for good (local), a game in progress and a link's
 // offer for this tab only (session), so that two tabs never mix their
 // games.  Storage may be missing, refused or full: every call here takes
-// that quietly, and says whether it kept what it was given.
+// that quietly, and `set` says what became of what it was given: 'kept',
+// 'full' (the store is here, with no room for it) or 'denied' (the
+// browser lets the page keep nothing: storage blocked, or none at all).
 
-// (A store that the browser refuses throws at the first touch; one that
-// is full is still here, and each `set` says whether it kept its value.)
+// (A store that the browser refuses throws at the first touch, or is not
+// there at all; one that is full is still here, and throws at a `set`.)
 function area(name) {
   try {
     const store = globalThis[name];
@@ -27,13 +29,14 @@ function keeper(store) {
       }
     },
     set(key, value) {
+      if (!store) return 'denied';
       try {
         store.setItem(key, value);
-        return true;
+        return 'kept';
       } catch {
         // a full store keeps no stale half of it
         this.remove(key);
-        return false;
+        return 'full';
       }
     },
     remove(key) {

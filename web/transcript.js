@@ -10,6 +10,11 @@ import { say } from './words.js';
 
 const keptChars = 100000;
 
+// The height the page has to lay itself out in: what is visible of it
+// (less an on-screen keyboard), at its own scale.  A pinch zoom shows
+// less of the page, larger; it does not give the page less room.
+const visibleHeight = () => (window.visualViewport ? visualViewport.height * visualViewport.scale : innerHeight);
+
 export class Transcript {
   constructor(element, keys) {
     this.element = element;
@@ -25,14 +30,36 @@ export class Transcript {
     this.shownChars = 0; // characters of the transcript on the page now
     this.frame = 0;
     // The visible area changes (a keyboard, a turn of the phone): the page
-    // takes just that much, and the newest turn stays in view.
+    // takes just that much, and the newest turn stays in view.  The room
+    // is counted in the text's real size (a minimum font size enlarges the
+    // text and its lines, not the rem that a media query counts in), and
+    // told to the style as html[data-room]: little height ("short"), very
+    // little while the player types in the line, his keyboard up ("tiny"),
+    // little width ("narrow").
     const fit = () => {
-      const height = window.visualViewport?.height ?? innerHeight;
-      document.documentElement.style.setProperty('--visible-height', `${height}px`);
+      const root = document.documentElement;
+      const style = getComputedStyle(this.element);
+      const line = parseFloat(style.lineHeight);
+      const size = line / parseFloat(style.getPropertyValue('--line-height')) || parseFloat(style.fontSize);
+      const height = visibleHeight();
+      const width = root.clientWidth;
+      const typing = document.activeElement?.id === 'line';
+      const room = [[height <= 30 * size, 'short'], [typing && height <= 12 * size, 'tiny'], [width <= 18 * size, 'narrow']]
+        .filter(([is]) => is).map(([, name]) => name).join(' ');
+      // (Only a change of room moves the turn: a focus that moves within
+      // the same room leaves the transcript where the player has it.)
+      const seen = `${width} ${height} ${line} ${room}`;
+      if (seen === this.room) return;
+      this.room = seen;
+      root.style.setProperty('--visible-height', `${height}px`);
+      if (line) root.style.setProperty('--line-px', `${line}px`);
+      root.dataset.room = room;
       this.revealSoon();
     };
     window.visualViewport?.addEventListener('resize', fit);
     addEventListener('resize', fit);
+    addEventListener('focusin', fit);
+    addEventListener('focusout', fit);
     fit();
   }
 
@@ -201,7 +228,7 @@ export class Transcript {
     if (!playing || !this.keys || document.activeElement?.id === 'line') return;
     const top = this.element.getBoundingClientRect().top;
     const bottom = this.keys.getBoundingClientRect().bottom;
-    const height = window.visualViewport?.height ?? innerHeight;
+    const height = visibleHeight();
     if (top < 0 || bottom - top > height) this.element.scrollIntoView({ block: 'start' });
     else if (bottom > height) this.keys.scrollIntoView({ block: 'end' });
   }

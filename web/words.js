@@ -7,6 +7,10 @@ export const fights = (n, subject = false) =>
   n === 1 ? (subject ? 'wygrana walka' : 'wygraną walkę')
   : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 'wygrane walki' : 'wygranych walk';
 
+// (One sentence in two places, index.html's notice and the page's words:
+// a plain string, so that a bundle that needs neither keeps neither.)
+const noRoom = 'Przeglądarka nie ma miejsca na zapis tej gry: po przeładowaniu strony zacznie się nowa.';
+
 export const say = {
   loading: 'Wczytywanie gry…',
   givenBack: 'Wróciła przerwana gra. ',
@@ -27,6 +31,12 @@ export const say = {
     `[Tu ucięto zapis gry: strona pokazuje ostatnie ${kept.toLocaleString('pl-PL')} znaków, ` +
     `wcześniejszych ${gone.toLocaleString('pl-PL')} już tu nie ma.]\n`,
   errorWord: 'Błąd: ',
+  // Why a reload would lose the game (resume.js): as the storage said.
+  unkept: {
+    full: noRoom,
+    denied: 'Przeglądarka nie pozwala tej stronie niczego zapisać: po przeładowaniu strony zacznie się nowa gra.',
+    long: 'Ta gra jest za długa, żeby ją zapisać: po przeładowaniu strony zacznie się nowa.',
+  },
 };
 
 // The faults that keep the game from running (load.js); and the one the
@@ -52,12 +62,12 @@ export const sayPage = {
   description: 'Mała gra tekstowa po polsku: trzech oprychów, jeden wybór na turę, walka na śmierć i życie.',
   noPageScript: 'Strona nie zdołała uruchomić gry: serwer nie oddał jej pliku albo ta przeglądarka jest na nią za stara. ' +
     'Spróbuj ponownie albo otwórz stronę w nowszej przeglądarce.',
-  // The score: "Wygrane walki: 3 · rekord na tym urządzeniu: 6", shorter
+  // The score: "Wygrane walki: 3 · rekord w tej przeglądarce: 6", shorter
   // where the screen is short.
   won: 'Wygrane',
   wonLong: ' walki',
   best: 'rekord',
-  bestWhere: 'na tym urządzeniu',
+  bestWhere: 'w tej przeglądarce',
   hint: 'Podpowiedź',
   styleNotice: 'Strona przyszła bez swojego wyglądu (serwer ją zmienił): wygląda skromniej, ale gra się tak samo.',
   resumeNotice: 'Wróciła przerwana gra, tak jak ją zostawiłeś.',
@@ -70,7 +80,7 @@ export const sayPage = {
   replay: 'Odtwórz',
   retry: 'Spróbuj ponownie',
   update: 'Nowa wersja gry czeka: wczyta się przy nowej grze.',
-  unkept: 'Przeglądarka nie ma miejsca na zapis tej gry: po przeładowaniu strony zacznie się nowa.',
+  unkept: noRoom,
   line: 'Twoja odpowiedź',
   send: 'Wyślij',
   keys: 'Przyciski gry',

@@ -6,7 +6,8 @@
 //   node FILE.mjs SITE NATIVE_GAME [OUT_DIR]
 // and exits 77 (skipped) without a Chromium or playwright-core.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
 import {
@@ -72,6 +73,19 @@ export async function open(url = server.home, { viewport = { width: 900, height:
   }
   if (url) await page.goto(url);
   return { page, context, thrown, driven: driven(page) };
+}
+
+// A Chromium of its own, with these settings of a player's profile (its
+// Preferences: blocked cookies, a minimum font size), as a context to
+// open(); closing it takes the profile too.
+export async function contextWith(preferences, { viewport = { width: 900, height: 700 }, touch = false } = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'oprychy-profile-'));
+  mkdirSync(join(profile, 'Default'));
+  writeFileSync(join(profile, 'Default', 'Preferences'), JSON.stringify(preferences));
+  const context = await chromium.launchPersistentContext(profile, { executablePath, args, viewport, hasTouch: touch, isMobile: touch });
+  const close = context.close.bind(context);
+  context.close = () => close().finally(() => rmSync(profile, { recursive: true, force: true }));
+  return context;
 }
 
 export const state = (page) => page.evaluate(() => document.body.dataset.state);

@@ -122,39 +122,60 @@ async function firefox() {
   } catch {
     skip('no puppeteer-core here (npm ci)');
   }
-  const browser = await puppeteer.launch({
-    browser: 'firefox', executablePath: firefoxPath, headless: true, timeout: openMs, protocolTimeout: stepMs,
-  });
-  // (puppeteer starts it in a group of its own)
-  const child = browser.process() && watched(browser.process(), 'Firefox');
+  // (A Firefox with preferences of its own is a browser of its own: they
+  // are given when it starts.)
+  const launch = async (prefs = {}) => {
+    const browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: firefoxPath, headless: true, timeout: openMs, protocolTimeout: stepMs,
+      extraPrefsFirefox: prefs,
+    });
+    // (puppeteer starts it in a group of its own)
+    const child = browser.process() && watched(browser.process(), 'Firefox');
+    return {
+      browser,
+      async close() {
+        if (child) child.removeAllListeners('exit');
+        await within(stepMs, 'closing Firefox', browser.close()).catch(() => {});
+        if (child) stopped(child);
+      },
+    };
+  };
+  // A page in a context of its own: its own storage, caches and worker.
+  const pageIn = async (browser, url, viewport, closed = () => {}) => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.setDefaultTimeout(stepMs);
+    page.setDefaultNavigationTimeout(openMs);
+    if (viewport) await page.setViewport(viewport);
+    await page.goto(url);
+    return {
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
+      waitFor: (fn, arg, ms) => page.waitForFunction(fn, { timeout: ms }, arg),
+      type: (text) => page.keyboard.type(text),
+      async press(keys) {
+        const [modifier, name] = keys.includes('+') ? keys.split('+') : [null, keys];
+        if (modifier) await page.keyboard.down(modifier);
+        await page.keyboard.press(name);
+        if (modifier) await page.keyboard.up(modifier);
+      },
+      click: (selector) => page.click(selector),
+      close: () => context.close().finally(closed),
+    };
+  };
+  const main = await launch();
   return {
-    // A page in a context of its own: its own storage, caches and worker.
-    async open(url, viewport) {
-      const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      page.setDefaultTimeout(stepMs);
-      page.setDefaultNavigationTimeout(openMs);
-      if (viewport) await page.setViewport(viewport);
-      await page.goto(url);
-      return {
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        waitFor: (fn, arg, ms) => page.waitForFunction(fn, { timeout: ms }, arg),
-        type: (text) => page.keyboard.type(text),
-        async press(keys) {
-          const [modifier, name] = keys.includes('+') ? keys.split('+') : [null, keys];
-          if (modifier) await page.keyboard.down(modifier);
-          await page.keyboard.press(name);
-          if (modifier) await page.keyboard.up(modifier);
-        },
-        click: (selector) => page.click(selector),
-        close: () => context.close(),
-      };
+    open: (url, viewport) => pageIn(main.browser, url, viewport),
+    // A page in a Firefox started with these preferences (about:config).
+    async openWith(prefs, url, viewport) {
+      const other = await launch(prefs);
+      try {
+        return await pageIn(other.browser, url, viewport, () => other.close());
+      } catch (error) {
+        await other.close();
+        throw error;
+      }
     },
-    async close() {
-      if (child) child.removeAllListeners('exit');
-      await within(stepMs, 'closing Firefox', browser.close()).catch(() => {});
-      if (child) stopped(child);
-    },
+    close: () => main.close(),
   };
 }
 
@@ -255,8 +276,13 @@ const firstScreen = playNative(native, '').stdout.toString('latin1');
 
 let browser;
 let server;
-// Opens a page of its own at `url`, every call of it with a deadline.
+// Opens a page of its own at `url`, every call of it with a deadline; or,
+// where the engine takes them (Firefox), in a browser started with
+// preferences of its own (null where it does not).
 const open = async (url, viewport) => bounded(await within(openMs, `opening ${url}`, browser.open(url, viewport)));
+const openWith = async (prefs, url, viewport) => (browser.openWith
+  ? bounded(await within(openMs, `opening ${url} with ${JSON.stringify(prefs)}`, browser.openWith(prefs, url, viewport)))
+  : null);
 before(async () => {
   browser = await within(openMs, `starting ${engine}`, browsers[engine]());
   server = await serve(site, { folder: '/gry/oprychy/' });
@@ -378,6 +404,38 @@ describe(`the page in ${engine} cannot get stuck`, () => {
     });
   }
 
+  // A minimum font size (Firefox's settings, 24 px) enlarges the text as
+  // 150 % does, though not the rem: the newest turn still in view from
+  // its first line to the thugs' strengths, on the screen, after each move,
+  // as at 200 %; and the number keys reachable.
+  test('a minimum font size of 24 px at 360x640: the newest turn in view after each move', { timeout: testMs }, async (t) => {
+    const page = await openWith({ 'font.minimum-size.x-western': 24 }, server.home, { width: 360, height: 640 });
+    if (!page) {
+      t.skip(`no preferences to start ${engine} with`);
+      return;
+    }
+    try {
+      await settled(page);
+      assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('transcript')).lineHeight)) >= 30,
+        'no minimum font size here');
+      for (const digit of '1132') {
+        await key(digit).do(page);
+        await settled(page);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const { top, bottom, height, size } = await page.evaluate(newestTurnLines);
+        const onScreen = await page.evaluate(() => {
+          const box = document.getElementById('transcript').getBoundingClientRect();
+          return { top: Math.round(box.top), bottom: Math.round(box.bottom), window: innerHeight };
+        });
+        assert.ok(top >= -1 && bottom <= height + 1, `after ${digit}: the turn's lines at ${top}..${bottom} px of a view ${height} px tall (${size})`);
+        assert.ok(onScreen.top + top >= -1 && onScreen.top + bottom <= onScreen.window + 1,
+          `after ${digit}: the turn's lines off the screen: ${JSON.stringify({ top, bottom, onScreen })}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a link with a broken escape is said to be no run, and an ordinary game starts', { timeout: testMs }, async () => {
     const page = await open(`${server.home}#ruchy=12%3`);
     try {
@@ -493,6 +551,41 @@ describe(`a first visit in ${engine}`, () => {
       }
     });
   }
+});
+
+// A browser that lets the page keep nothing (Firefox with its storage off,
+// as about:config has it): the page says so in true words, not that there
+// is no room.
+describe(`storage refused in ${engine}`, () => {
+  test('the best is this visit\'s, and a move brings the word that nothing is kept', { timeout: testMs }, async (t) => {
+    const page = await openWith({ 'dom.storage.enabled': false }, server.home);
+    if (!page) {
+      t.skip(`no preferences to start ${engine} with`);
+      return;
+    }
+    try {
+      await settled(page);
+      assert.equal(await page.evaluate(() => {
+        try {
+          localStorage.setItem('oprychy:próba', '1');
+          return 'kept';
+        } catch {
+          return 'refused';
+        }
+      }), 'refused', 'the storage is not refused here');
+      const score = await page.evaluate(() => document.getElementById('score').textContent);
+      assert.ok(score.includes('tej wizyty'), score);
+      await key('1').do(page);
+      await settled(page);
+      const said = await page.evaluate(() => {
+        const unkept = document.getElementById('unkept');
+        return unkept.hidden ? '(nothing said)' : unkept.textContent;
+      });
+      assert.ok(/nie pozwala/.test(said) && !/miejsca/.test(said), said);
+    } finally {
+      await page.close();
+    }
+  });
 });
 
 // After the fall, and a run's link: the hint's figures, a replay that the

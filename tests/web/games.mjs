@@ -157,12 +157,13 @@ test('a first visit: the first screen, the line named and focused, each turn rea
   await context.close();
 });
 
-// Many games in one tab, on the keys: after the fifth the page holds no
-// more nodes and no more listeners than after the second (the garbage
-// collected first; the first game makes what the page keeps from then on).  (A line typed into the field is one step of the
-// browser's own undo history there, a node each up to its thousand steps:
-// Ctrl-Z in the line brings back what was typed.)
-test('five games in one tab: as light after the fifth as after the second', async () => {
+// Many games in one tab, their moves typed and tapped by turns: after the
+// twelfth the page holds no more nodes and no more listeners than after
+// the second (the garbage collected first; the first game makes what the
+// page keeps from then on).  (Each line typed is a step of the browser's
+// own undo history in the field, nodes and all, up to a thousand steps: a
+// new game's line starts with none of the last game's.)
+test('a dozen games in one tab, typed and tapped: as light after the twelfth as after the second', async () => {
   const { page, context } = await open(undefined, { viewport: { width: 360, height: 740 }, touch: true });
   const cdp = await context.newCDPSession(page);
   const weight = async () => {
@@ -171,14 +172,19 @@ test('five games in one tab: as light after the fifth as after the second', asyn
     return { nodes, listeners: jsEventListeners };
   };
   const seen = [];
-  for (let game = 1; game <= 5; ++game) {
+  for (let game = 1; game <= 12; ++game) {
     await settled(page);
-    while ((await state(page)) !== 'over') {
-      await page.locator('#keys [data-line="1"]').tap();
+    for (let move = 0; (await state(page)) !== 'over'; ++move) {
+      if (move % 2) {
+        await page.locator('#keys [data-line="1"]').tap();
+      } else {
+        await page.locator('#line').fill('1');
+        await page.locator('#line').press('Enter');
+      }
       await settled(page);
     }
     await pause('afterTheEnd');
-    await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
+    await page.waitForFunction(() => Boolean(window.oprychy.analysis), null, { timeout: 10000 });
     seen.push(await weight());
     await page.locator('#new-game').tap();
     await page.waitForFunction(() => document.body.dataset.state === 'waiting' && !window.oprychy.analysis, null, { timeout: 10000 });

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { digestOf } from './harness.mjs';
-import { firstScreen, open, playNative, server, settled, statusText, tapKeys, transcriptText } from './chromium.mjs';
+import { contextWith, firstScreen, open, playNative, server, settled, statusText, tapKeys, transcriptText } from './chromium.mjs';
 
 const phone = { viewport: { width: 360, height: 740 }, touch: true };
 const replayed = async (page, moves) => {
@@ -132,6 +132,7 @@ describe('the link and the game survive reloads', () => {
     assert.equal(await page.locator('#unkept').isVisible(), false, 'said before anything was played');
     await tapKeys(page, '12');
     assert.equal(await page.locator('#unkept').isVisible(), true, 'no word that the game cannot be kept');
+    assert.match(await page.locator('#unkept').textContent(), /nie ma miejsca/);
     await page.reload();
     await settled(page);
     assert.equal(await transcriptText(page), firstScreen);
@@ -150,6 +151,61 @@ describe('the link and the game survive reloads', () => {
     assert.equal(await transcriptText(page), before);
     await context.close();
   });
+
+  // (Chromium with every site's cookies blocked, in its own settings: the
+  // page may keep nothing at all, and both stores throw at a touch.)
+  test('with storage blocked, the page says that the browser keeps nothing, not that it has no room', async () => {
+    const context = await contextWith({ profile: { default_content_setting_values: { cookies: 2 } } }, phone);
+    try {
+      const { page } = await open(undefined, { context });
+      await settled(page);
+      assert.equal(await page.evaluate(() => {
+        try {
+          return typeof localStorage;
+        } catch (error) {
+          return error.name;
+        }
+      }), 'SecurityError', 'storage is not blocked here');
+      const score = await page.locator('#score').textContent();
+      assert.ok(score.includes('tej wizyty'), score);
+      assert.equal(await page.locator('#unkept').isVisible(), false, 'said before anything was played');
+      await tapKeys(page, '12');
+      assert.equal(await page.locator('#unkept').isVisible(), true, 'no word that the game cannot be kept');
+      const said = await page.locator('#unkept').textContent();
+      assert.ok(/nie pozwala/.test(said) && !/miejsca/.test(said), said);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // A flood too long to give back on a reload (the page would play it all
+  // again) is not kept: that is said.  A shorter one comes back.
+  for (const { chars, back } of [{ chars: 900000, back: true }, { chars: 1200000, back: false }]) {
+    test(`a pasted flood of ${chars / 1e6} MB, then a move, then a reload: ${back ? 'the game comes back' : 'a word that it could not be kept'}`, async () => {
+      const { page, context } = await open(undefined, { viewport: { width: 900, height: 700 } });
+      await settled(page);
+      await page.locator('#line').focus();
+      await page.keyboard.insertText('0 '.repeat(chars / 2));
+      await page.keyboard.press('Enter');
+      await settled(page);
+      await page.keyboard.type('2');
+      await page.keyboard.press('Enter');
+      await settled(page);
+      assert.equal(await page.locator('#unkept').isVisible(), !back, back ? 'a word that it was not kept' : 'no word that it was not kept');
+      if (!back) assert.match(await page.locator('#unkept').textContent(), /za długa/);
+      const before = await page.evaluate(() => ({ length: oprychy.run.stdoutLength, digest: oprychy.run.stdoutDigest() }));
+      await page.reload();
+      await settled(page);
+      if (back) {
+        await page.waitForFunction((length) => document.body.dataset.state === 'waiting' && oprychy.run.stdoutLength >= length,
+          before.length, { timeout: 60000 });
+        assert.deepEqual(await page.evaluate(() => ({ length: oprychy.run.stdoutLength, digest: oprychy.run.stdoutDigest() })), before);
+      } else {
+        assert.equal(await transcriptText(page), firstScreen);
+      }
+      await context.close();
+    });
+  }
 
   test('"Nowa gra" on the word starts over; another tab has a game of its own', async () => {
     const { page, context } = await open(undefined, phone);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { pause } from './harness.mjs';
-import { browser, drawn, newGame, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
+import { browser, contextWith, drawn, newGame, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
 
 const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
 
@@ -145,24 +145,32 @@ describe('a phone', () => {
 });
 
 // (320×256: a screen of 1280×1024 zoomed to 400 %, where the page too
-// scrolls, as with large text.)
+// scrolls, as with large text.  A minimum font size, 24 px, enlarges the
+// text as 150 % does, but not the rem, nor what is measured in it.)
 describe('the newest turn in view from its first line after each choice', () => {
-  for (const { width, height, textScale = 1 } of [{ width: 320, height: 568 }, { width: 360, height: 740 },
+  for (const { width, height, textScale = 1, minimumFont } of [{ width: 320, height: 568 }, { width: 360, height: 740 },
     { width: 568, height: 320 }, { width: 320, height: 568, textScale: 2 }, { width: 360, height: 640, textScale: 2 },
-    { width: 320, height: 256 }]) {
-    test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
-      const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
+    { width: 320, height: 256 }, { width: 360, height: 640, minimumFont: 24 }]) {
+    test(`${width}×${height}, text at ${textScale * 100} %${minimumFont ? `, a minimum font size of ${minimumFont} px` : ''}`, async () => {
+      const screen = { viewport: { width, height }, touch: true };
+      const { page, context } = await open(undefined, {
+        ...screen, textScale,
+        context: minimumFont && (await contextWith({ webkit: { webprefs: { minimum_font_size: minimumFont } } }, screen)),
+      });
       await settled(page);
+      if (minimumFont) assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('transcript')).lineHeight)) >= 30,
+        'no minimum font size here');
       for (const digit of ['1', '1', '3', '2']) {
         await tapKey(page, digit);
         await settled(page);
         await drawn(page); // the page scrolled
-        assert.deepEqual(viewProblems(await newestTurn(page), textScale > 1 || height < 300), [], `after ${digit}`);
+        assert.deepEqual(viewProblems(await newestTurn(page), textScale > 1 || height < 300 || minimumFont), [], `after ${digit}`);
       }
+      if (minimumFont) await page.screenshot({ path: join(outDir, 'web-phone-minimum-font.png') });
       if (height < 400) assert.equal((await newestTurn(page)).keysInOneRow, true, 'the number keys take more than one row');
       if (width === 320 && textScale === 1) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
       if (width === 320 && textScale === 2) await page.screenshot({ path: join(outDir, 'web-phone-320-text-200-in-progress.png') });
-      if (width === 360 && textScale === 1) {
+      if (width === 360 && textScale === 1 && !minimumFont) {
         // The on-screen keyboard comes up: the visible area shrinks to 350.
         await page.locator('#line').tap();
         await page.setViewportSize({ width, height: 350 });
@@ -173,6 +181,55 @@ describe('the newest turn in view from its first line after each choice', () => 
       await context.close();
     });
   }
+});
+
+// A phone on its side with the keyboard up: 160 px of 360 left, and the
+// line scrolled into view as the browser does.  The newest turn still
+// from its first line, and nothing else off the screen.
+test('640×360 on its side, the keyboard up to 160 px: the newest turn in view from its first line', async () => {
+  const { page, context } = await open(undefined, { viewport: { width: 640, height: 360 }, touch: true });
+  await settled(page);
+  for (const digit of ['1', '1']) {
+    await tapKey(page, digit);
+    await settled(page);
+  }
+  await page.locator('#line').tap();
+  await page.setViewportSize({ width: 640, height: 160 });
+  await page.evaluate(() => document.getElementById('line').scrollIntoView({ block: 'nearest' }));
+  await drawn(page);
+  await page.screenshot({ path: join(outDir, 'web-side-keyboard.png') });
+  assert.deepEqual(viewProblems(await newestTurn(page)), [], 'the keyboard up');
+  await page.locator('#line').fill('3');
+  await page.locator('#line').press('Enter');
+  await settled(page);
+  await drawn(page);
+  assert.deepEqual(viewProblems(await newestTurn(page)), [], 'after a move typed');
+  await context.close();
+});
+
+// Pinched to 2.5×, the page is seen closer, not laid out again: the
+// transcript and the keys stand where they stood, and the player pans.
+test('pinched to 2.5×: the layout stays as it is', async () => {
+  const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
+  await settled(page);
+  await tapKey(page, '1');
+  await settled(page);
+  await drawn(page);
+  const layout = () => page.evaluate(() => ['transcript', 'keys', 'line'].map((id) => {
+    const box = document.getElementById(id).getBoundingClientRect();
+    return `${id} ${Math.round(box.top + scrollY)}..${Math.round(box.bottom + scrollY)}`;
+  }));
+  const before = await layout();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
+  await page.waitForFunction(() => visualViewport.scale > 2, null, { timeout: 5000 });
+  await drawn(page);
+  await page.screenshot({ path: join(outDir, 'web-pinched.png') });
+  assert.deepEqual(await layout(), before, 'zoomed in');
+  await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
+  await drawn(page);
+  assert.deepEqual(await layout(), before, 'zoomed out again');
+  await context.close();
 });
 
 // Every enabled control that is not on the screen is brought there by a
@@ -298,8 +355,21 @@ describe('the hint\'s figures and the chart\'s numbers stand clear', () => {
           for (const b of boxes.slice(i + 1))
             if (a.box.left < b.box.right && b.box.left < a.box.right && a.box.top < b.box.bottom && b.box.top < a.box.bottom)
               found.push(`"${a.text}" and "${b.text}" overlap`);
+        // (A figure's ink, in the chart's own units: from its baseline up by
+        // the height of a digit, about three quarters of its size.)
+        const best = svg.querySelector('.best');
+        const line = { y: best.y1.baseVal.value, from: best.x1.baseVal.value, to: best.x2.baseVal.value };
+        for (const text of svg.querySelectorAll('text:not(.best-label)')) {
+          const y = text.y.baseVal[0].value;
+          const size = parseFloat(text.getAttribute('font-size'));
+          const half = text.getComputedTextLength() / 2;
+          const x = text.x.baseVal[0].value;
+          if (y - 0.75 * size - 1 < line.y && line.y < y + 1 && x - half < line.to && line.from < x + half)
+            found.push(`"${text.textContent}" struck through by the best's line`);
+        }
         return found;
       });
+      if (textScale === 1) await page.locator('#analysis').screenshot({ path: join(outDir, `web-chart-${width}x${height}.png`) });
       assert.deepEqual(problems, []);
       await context.close();
     });
@@ -339,6 +409,34 @@ describe('a high-contrast theme (forced colours)', () => {
     assert.notEqual(await looks(page, '#transcript .echo'), await looks(page, '#transcript'), 'the echo looks like the game\'s text');
     await context.close();
   });
+});
+
+// Printed (Ctrl-P): the transcript whole, as the game wrote it, every turn
+// of it on paper, dark on light; no control, which paper cannot press.
+test('printed, the whole transcript is on paper, and no control', async () => {
+  const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
+  await settled(page);
+  await tapKeys(page, '123123');
+  await page.emulateMedia({ media: 'print' });
+  await drawn(page);
+  const printed = await page.evaluate(() => {
+    const transcript = document.getElementById('transcript');
+    const style = getComputedStyle(transcript);
+    return {
+      cut: transcript.scrollHeight > transcript.clientHeight + 1 || transcript.scrollTop > 0,
+      page: document.scrollingElement.scrollHeight >= transcript.scrollHeight,
+      controls: [...document.querySelectorAll('button, input')].filter((control) => control.checkVisibility())
+        .map((control) => control.id || control.textContent),
+      dark: style.color,
+      ground: getComputedStyle(document.body).backgroundColor,
+    };
+  });
+  await page.screenshot({ path: join(outDir, 'web-printed.png'), fullPage: true });
+  assert.equal(printed.cut, false, 'the transcript is cut to its box');
+  assert.equal(printed.page, true, 'the page is shorter than the transcript');
+  assert.deepEqual(printed.controls, [], 'controls on paper');
+  assert.deepEqual([printed.dark, printed.ground], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'], 'not dark on light');
+  await context.close();
 });
 
 // With JavaScript off the game cannot run: the page says so, and nothing on

@@ -114,14 +114,18 @@ describe('sharing the run', () => {
       window.shared = data;
     };
   };
-  for (const { name, moves, play, screen = phone } of [
+  for (const { name, moves, play, screen = phone, query = '' } of [
     { name: 'by the keys, the fatal seventh the player\'s own 3', moves: '1231233', play: (page) => tapKeys(page, '1231233') },
     { name: 'by the keys, the fatal seventh 1', moves: '1231231', play: (page) => tapKeys(page, '1231231') },
     { name: 'typed, with blanks about the numbers', moves: '1231233', screen: {},
       play: async (page) => assert.deepEqual(await played(page, lines('1', ' 2', '3 ', '1', '2', '3', ' 3 ')), []) },
+    // (The link carries the run, and nothing of the address the player
+    // came by.)
+    { name: 'from a page opened by a link with a query', moves: '1231231', query: '?token=tajne&fbclid=xyz',
+      play: (page) => tapKeys(page, '1231231') },
   ]) {
     test(`${name}: the moves the player made, ${moves}`, async () => {
-      const { page, context } = await open(undefined, { ...screen, init: webShare });
+      const { page, context } = await open(`${server.home}${query}`, { ...screen, init: webShare });
       await settled(page);
       await play(page);
       await settled(page, ['over']);
@@ -133,7 +137,7 @@ describe('sharing the run', () => {
       assert.ok(shared, 'nothing shared');
       assert.ok(shared.text.includes('6 wygranych walk z 13 możliwych'), shared.text);
       assert.ok(shared.text.includes(moves), shared.text);
-      assert.ok(shared.url.startsWith(server.home) && shared.url.endsWith(`#ruchy=${moves}`), shared.url);
+      assert.equal(shared.url, `${server.home}#ruchy=${moves}`);
       assert.equal(await statusText(page), end, 'the end\'s words changed');
       await context.close();
     });
@@ -282,6 +286,10 @@ describe('the best on this device', () => {
     const score = async () => [await page.locator('#wins').textContent(), await page.locator('#best').textContent()];
     assert.deepEqual(await played(page, lines(...longest, '1')), []);
     assert.deepEqual(await score(), ['13', '13']);
+    // (Where the browser keeps it: a private window, as every context here
+    // is, keeps it only until it closes, so the device is not named.)
+    const header = await page.locator('#score').textContent();
+    assert.ok(header.includes('rekord w tej przeglądarce') && !header.includes('urządzeniu'), header);
     await pause('afterTheEnd');
     await newGame(page, { click: true });
     assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);

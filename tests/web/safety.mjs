@@ -72,6 +72,12 @@ async function open(url, { init, offline = false, context: given, waitUntil = 'l
   return { page, context, thrown, driven: driven(page) };
 }
 const state = (page) => page.evaluate(() => document.body.dataset.state);
+// The keys and the line that act, or look as they do when they act, as
+// the player sees them: enabled, or at full strength.
+const liveControls = (page) =>
+  page.$$eval('#keys [data-line], #line, #send', (all) => all
+    .filter((control) => !control.disabled || getComputedStyle(control).opacity === '1')
+    .map((control) => control.id || control.textContent));
 // What the caches of this page's origin hold, by file name.
 const cached = (page) =>
   page.evaluate(async () => {
@@ -168,6 +174,7 @@ describe('a host that answers wrongly', () => {
       await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 10000 }).catch(() => {});
       assert.equal(await state(page), 'failed');
       assert.match(await page.locator('#status').textContent(), /nie zdołała uruchomić gry/);
+      assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
       assert.notEqual(await page.title(), 'obcy');
       server.answer(null);
       await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
@@ -228,6 +235,7 @@ describe('the game cannot be had', () => {
       assert.ok(status.includes(fault.says) && !(fault.never && status.includes(fault.never)), status);
       assert.equal(said.some((text) => text.includes('Gra trwa')), false, 'the status said "Gra trwa"');
       assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+      assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
       assert.deepEqual(thrown, []);
       if (fault.route) {
         await page.unroute('**/oprychy.*wasm*');
@@ -272,6 +280,7 @@ describe('a host that stalls or drops the connection', () => {
       assert.equal(await state(page), 'failed', `still: ${await page.locator('#status').textContent()}`);
       assert.match(await page.locator('#status').textContent(), new RegExp(says));
       assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+      assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
       assert.ok(server.fault.count <= 2, `the file was asked for ${server.fault.count} times`);
       assert.deepEqual(thrown, []);
       server.answer(null);

@@ -8,10 +8,12 @@
 // index.html is the page's guard, which must speak where nothing else can
 // run: it parses as ECMAScript 5.  And the game's first screen, written
 // into index.html at build time, is the native game's own, byte for byte.
+// And what doc/strona.md says of the site's weight and digests is true of
+// the site as built.
 //   node scripts.mjs SITE NATIVE_GAME
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { parse, tokenizer } from 'acorn';
@@ -79,4 +81,39 @@ test('the first screen in index.html is the native game\'s, up to its first read
   const want = spawnSync(native, [], { input: '' }).stdout.toString('latin1');
   assert.equal(text, want);
   assert.equal(pre.split('<span class="turn"></span>').length - 1, 1, 'the first turn is not marked');
+});
+
+// (A figure in the document is about right: within a tenth, or half a KB
+// for the small ones.)
+test('doc/strona.md: the weights of the game, its table and a first visit, and the digests, as built', () => {
+  const doc = readFileSync(new URL('../../doc/strona.md', import.meta.url), 'utf8').replace(/\s+/g, ' ');
+  const kb = (name) => statSync(join(site, name)).size / 1024;
+  const named = readdirSync(site);
+  const one = (pattern) => named.find((name) => pattern.test(name));
+  // A first visit: every file of the site but the source maps and the game
+  // unpacked (the page asks for it packed), each once.
+  const firstVisit = named.filter((name) => !name.endsWith('.map') && name !== one(/^oprychy\.\w+\.wasm$/))
+    .reduce((sum, name) => sum + kb(name), 0);
+  const wrong = [];
+  for (const [what, pattern, real] of [
+    ['the packed game', /grę \(około ([\d,]+) KB\)/, kb(one(/\.wasm\.gz$/))],
+    ['the table of games', /tabelę ([\d,]+) KB/, kb(one(/^analysis\./))],
+    ['a first visit', /przy pierwszej wizycie pobiera około ([\d,]+) KB/, firstVisit],
+    // (WebKit's worker, which does not see what the page itself loaded:
+    // the page, its scripts but the worker's and the replay's, and its icon.)
+    ['again in WebKit', /jej skrypty i ikonę \(około ([\d,]+) KB/,
+      ['index.html', 'icon.svg', ...named.filter((name) => /^(load|page|fallen)\.\w+\.js$/.test(name))].reduce((sum, name) => sum + kb(name), 0)],
+  ]) {
+    const said = doc.match(pattern)?.[1];
+    if (!said) wrong.push(`${what}: no figure (${pattern})`);
+    else if (Math.abs(Number(said.replace(',', '.')) - real) > Math.max(0.5, real / 10))
+      wrong.push(`${what}: said ${said} KB, built ${real.toFixed(1)} KB`);
+  }
+  const digests = new Set([...readFileSync(join(site, 'index.html'), 'utf8').matchAll(/integrity[":\s=]+"?(sha\d+)-/g)]
+    .map(([, name]) => name.toUpperCase().replace('SHA', 'SHA-')));
+  const saidDigests = new Set([...doc.matchAll(/skrót (SHA-\d+)/g)].map(([, name]) => name));
+  assert.ok(digests.size > 0, 'no digest in index.html');
+  if ([...saidDigests].join() !== [...digests].join())
+    wrong.push(`the digests: said ${[...saidDigests].join(', ')}, built ${[...digests].join(', ')}`);
+  assert.deepEqual(wrong, []);
 });
