@@ -55,6 +55,14 @@ pack() {
     exit 1
   }
 }
+# Whether a build's cache holds a variable true, as CMake reads a boolean
+# (ON, YES, TRUE, Y or a number but 0): cache_true BUILD VARIABLE
+cache_true() {
+  case $(sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" | tr '[:lower:]' '[:upper:]') in
+  ON | YES | TRUE | Y | [1-9]* | 0*[1-9]*) return 0 ;;
+  *) return 1 ;;
+  esac
+}
 # A game's build id, and where its symbols are kept under it (the .ddeb's
 # and the RPM's debuginfo alike): build_id GAME, symbols_of ID
 build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }

@@ -100,8 +100,8 @@ menu() {
   for pages in "$prefix/share/man/man6" "$prefix/share/man/pl/man6"; do
     [ -f "$pages/$launcher.6" ] || [ -f "$pages/$launcher.6.gz" ] || fail "$where has no manual page for $launcher in $pages"
   done
-  if grep -q '^OPRYCHY_RSVG_CONVERT:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"; then
-    echo "no rsvg-convert in this build: no PNG icons from $where to check"
+  if ! cache_true "$build" OPRYCHY_PNG_ICONS; then
+    echo "no PNG icons in this build (-DOPRYCHY_PNG_ICONS=OFF): none from $where to check"
     return
   fi
   # Every size a menu or a software centre asks for, each PNG as large as its

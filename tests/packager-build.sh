@@ -4,10 +4,11 @@
 # flags (dpkg-buildflags, hardening=+all), build type None, prefix /usr,
 # a verbose build log.  blhc finds nothing to say of that log (where it is
 # installed), and every test of that build passes there.
-#   packager-build.sh SOURCE
+#   packager-build.sh SOURCE BUILDER
+# (BUILDER: the builder's own choices, cmake -C.)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-source=$(cd "$1" && pwd)
+source=$(cd "$1" && pwd) builder=$2
 command -v dpkg-buildflags >/dev/null || missing "no dpkg-buildflags here (Debian: dpkg-dev)"
 
 # The sources as a tarball has them: no build folders, no git, no npm's.
@@ -19,7 +20,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 build=$odd/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE 2>/dev/null || uname -m)
 # (debhelper hands CMake the preprocessor's flags with the compiler's)
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-  cmake -S "$odd" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  cmake -C "$builder" -S "$odd" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_VERBOSE_MAKEFILE=ON -DCMAKE_INSTALL_SYSCONFDIR=/etc -DCMAKE_INSTALL_LOCALSTATEDIR=/var \
   -DCMAKE_INSTALL_LIBDIR="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo .)" \
   >"$tmp/configure.log" 2>&1 || fail "cmake as debhelper runs it failed: $(tail -n 5 "$tmp/configure.log")"

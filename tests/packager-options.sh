@@ -9,18 +9,21 @@
 # packages.  And the build follows a distribution's conventions: no tests
 # with -DBUILD_TESTING=OFF, no game for another machine unless asked, the
 # distribution's flags standing (its fortify level too), the hardening its
-# compilers default to.  (The other checks of the packages are
-# packaging.install', on the usual layout.)
-#   packager-options.sh SOURCE CXX
+# compilers default to.  A builder without node (the packages'
+# changelogs) gets no .deb and says so.  (The other checks of the packages
+# are packaging.install', on the usual layout.)
+#   packager-options.sh SOURCE CXX BUILDER
+# (BUILDER: the builder's own choices, as the build that tests this one
+# was configured with them: cmake -C.)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-source=$(cd "$1" && pwd) cxx=$2
+source=$(cd "$1" && pwd) cxx=$2 builder=$3
 home=gry-tekstowe.example.org
 url=https://$home/ id=org.example.gry_tekstowe.oprychy maintainer="oprychy <oprychy@$home>"
 
 mkdir "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-CXXFLAGS="-O2 -D_FORTIFY_SOURCE=3" cmake -S "$source" -B "$tmp/build" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF \
+CXXFLAGS="-O2 -D_FORTIFY_SOURCE=3" cmake -C "$builder" -S "$source" -B "$tmp/build" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_INSTALL_PREFIX=/usr -DOPRYCHY_INSTALL_GAMESDIR=bin \
   -DOPRYCHY_HOME="$home" >/dev/null
 cmake --build "$tmp/build" -j2 >/dev/null
@@ -44,15 +47,22 @@ grep -q -F "<url type=\"homepage\">$url</url>" "$metainfo" || fail "the metainfo
 grep -q -F "<developer id=\"org.example.gry_tekstowe\">" "$metainfo" || fail "the metainfo's developer is not of $home"
 [ -f "$tmp/destdir/usr/share/applications/$id.desktop" ] || fail "no menu entry $id.desktop"
 grep -qx "Icon=$id" "$tmp/destdir/usr/share/applications/$id.desktop" || fail "the menu entry's icon is not $id"
-# (The README's way from the sources, this one: every icon is built and installed.)
-if command -v rsvg-convert >/dev/null; then
+# (The README's way from the sources, this one: every icon is built and
+# installed, unless the builder has no rsvg-convert to draw them.)
+if cache_true "$tmp/build" OPRYCHY_PNG_ICONS; then
   [ -f "$tmp/destdir/usr/share/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon installed"
 fi
 cd "$tmp/build"
 cpack -G TGZ -B "$tmp/tgz" >/dev/null
 tar tzf "$tmp"/tgz/*.tar.gz >"$tmp/tgz.list"
 grep -q '/bin/oprychy$' "$tmp/tgz.list" || fail "the tarball has no bin/oprychy"
-if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
+case $(sed -n 's/^OPRYCHY_NODE:[A-Z]*=//p' "$tmp/build/CMakeCache.txt") in
+'' | *NOTFOUND) node= ;;
+*) node=yes ;;
+esac
+if [ -z "$node" ]; then
+  echo "no node in this build: the .deb, whose changelog node writes, is not made"
+elif command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
   cpack -G DEB -B "$tmp/deb" >/dev/null
   dpkg-deb -c "$tmp"/deb/*.deb >"$tmp/deb.list"
   grep -q ' \./usr/bin/oprychy$' "$tmp/deb.list" || fail "the .deb has no /usr/bin/oprychy"
