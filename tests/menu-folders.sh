@@ -1,8 +1,9 @@
 #!/bin/sh
 # The tarball unpacked, and the game installed by cmake --install --prefix,
 # into folders whose names the shell, sed and the desktop entries each take
-# for more than letters: a blank, &, %, ", $, `, \, Polish letters.  The
-# tarball's dodaj-do-menu, and the install itself, write a menu entry that
+# for more than letters: a blank, &, %, ", $, `, \, Polish letters (and
+# letters alone, which the install's entry writes bare).  The tarball's
+# dodaj-do-menu, and the install itself, write a menu entry that
 # desktop-file-validate passes (where it is installed) and that gio
 # launches with the launcher's full path as one argument, byte for byte
 # (through env where the path has a %, which GLib cannot start directly).
@@ -54,7 +55,7 @@ pack "$build" TGZ "$tmp/tgz"
 set -- "$tmp"/tgz/*.tar.gz
 tarball=$1
 n=0
-for folder in 'Moje gry' 'gry & zabawy' 'gry 100%' 'gry "nowe"' 'gry $HOME' 'gry `date`' 'gry\n\\stare' \
+for folder in gry Zażółć 'Moje gry' 'gry & zabawy' 'gry 100%' 'gry "nowe"' 'gry $HOME' 'gry `date`' 'gry\n\\stare' \
   'Zażółć gęślą jaźń' "gry 'cudze'"; do
   n=$((n + 1))
   top=$tmp/$n/$folder

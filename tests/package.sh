@@ -15,7 +15,8 @@
 # game from each package plays, through OPRYCHY_LAUNCHER if that is set (an
 # emulator for a game built for another machine).  Where lintian and rpmlint
 # are installed, the .deb must pass lintian without an error or a warning,
-# and the RPM rpmlint without an error but the missing signature.
+# and the RPM rpmlint without an error but the missing signature, and
+# without a word on its menu entry.
 # Everything under a umask that lets the group write, as many a packager's
 # does: every entry of every package is 0755 or 0644 all the same.
 # shellcheck source=lib.sh
@@ -253,7 +254,17 @@ elif command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null
     [ -z "$ddeb" ] || fail "a game built without its symbols, and a .ddeb: $ddeb"
   fi
   if command -v lintian >/dev/null 2>&1; then
-    lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with the .deb"
+    # A build of another distribution's layout (-DOPRYCHY_INSTALL_GAMESDIR=bin,
+    # Arch's and Fedora's) packs its game where it installs it, outside
+    # Debian's /usr/games: lintian's word on that layout, and on that alone,
+    # is not the .deb's fault.
+    suppressed=
+    if [ "$gamesdir" != games ]; then
+      suppressed=package-section-games-but-contains-no-game
+      echo "the game in /usr/$gamesdir, not Debian's /usr/games: lintian's $suppressed is left out"
+    fi
+    lintian --fail-on error,warning ${suppressed:+--suppress-tags "$suppressed"} "$deb" 2>/dev/null ||
+      fail "lintian finds fault with the .deb"
   else
     echo "no lintian here: the .deb is not checked by it"
   fi
@@ -330,6 +341,10 @@ if command -v rpmbuild >/dev/null 2>&1; then
     rpmlint "$rpm" >rpmlint.out 2>&1 || true
     if grep ': E: ' rpmlint.out | grep -v ': E: no-signature'; then
       fail "rpmlint finds errors in the RPM"
+    fi
+    # (nor a word on the menu entry: it reads Exec's program as it is written)
+    if grep -E ': [EW]: [^ ]*desktop' rpmlint.out; then
+      fail "rpmlint finds fault with the RPM's menu entry"
     fi
   else
     echo "no rpmlint here: the RPM is not checked by it"

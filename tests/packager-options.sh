@@ -9,15 +9,17 @@
 # packages.  And the build follows a distribution's conventions: no tests
 # with -DBUILD_TESTING=OFF, no game for another machine unless asked, the
 # distribution's flags standing (its fortify level too), the hardening its
-# compilers default to.  A builder without node (the packages'
-# changelogs) gets no .deb and says so.  (The other checks of the packages
-# are packaging.install', on the usual layout.)
+# compilers default to.  The install and the packages of that layout pass
+# packaging.install's checks (lintian's and rpmlint's too, where they are).
+# A builder without node (the packages' changelogs) gets no .deb and says
+# so.
 #   packager-options.sh SOURCE CXX BUILDER
 # (BUILDER: the builder's own choices, as the build that tests this one
 # was configured with them: cmake -C.)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 source=$(cd "$1" && pwd) cxx=$2 builder=$3
+here=$(cd "$(dirname "$0")" && pwd)
 home=gry-tekstowe.example.org
 url=https://$home/ id=org.example.gry_tekstowe.oprychy maintainer="oprychy <oprychy@$home>"
 
@@ -75,4 +77,6 @@ if command -v rpmbuild >/dev/null 2>&1; then
   grep -qx /usr/bin/oprychy "$tmp/rpm.list" || fail "the RPM has no /usr/bin/oprychy"
   [ "$(rpm -qp --qf '%{URL}' "$tmp"/rpm/*.rpm 2>/dev/null)" = "$url" ] || fail "the RPM's URL is not $url"
 fi
+sh "$here/package.sh" "$tmp/build" >"$tmp/package.log" 2>&1 ||
+  fail "the install and the packages of this layout fail packaging.install's checks: $(grep -v '^ok' "$tmp/package.log")"
 echo "ok: the game in DESTDIR/usr/bin and in the packages' bin/, all that comes from the home $home"
