@@ -13,6 +13,7 @@
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd)
+under_its_prefix "$build"
 command -v gio >/dev/null || missing "no gio here (Debian: libglib2.0-bin)"
 
 # The terminals that GLib looks for, each noting its command, one word a line.

@@ -42,9 +42,9 @@ plays() { # the game at $1 plays a whole game to its end
 }
 
 # Where this build puts the game, under the prefix.
+under_its_prefix "$build"
 gamesdir=$(sed -n 's/^OPRYCHY_INSTALL_GAMESDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$gamesdir" ] || fail "no OPRYCHY_INSTALL_GAMESDIR in $build/CMakeCache.txt"
-case $gamesdir in /*) fail "this test installs under a prefix, not into $gamesdir" ;; esac
 
 cmake --install "$build" --prefix "$tmp/root" >/dev/null || {
   echo "FAIL: cmake --install cannot install $build: is it built whole? (cmake --build '$build')"

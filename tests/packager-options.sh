@@ -11,8 +11,9 @@
 # distribution's flags standing (its fortify level too), the hardening its
 # compilers default to.  The install and the packages of that layout pass
 # packaging.install's checks (lintian's and rpmlint's too, where they are).
-# A builder without node (the packages' changelogs) gets no .deb and says
-# so.
+# GNUInstallDirs' folders may be given whole (-DCMAKE_INSTALL_DATAROOTDIR=
+# /usr/share installs what share does).  A builder without node (the
+# packages' changelogs) gets no .deb and says so.
 #   packager-options.sh SOURCE CXX BUILDER
 # (BUILDER: the builder's own choices, as the build that tests this one
 # was configured with them: cmake -C.)
@@ -80,3 +81,13 @@ fi
 sh "$here/package.sh" "$tmp/build" >"$tmp/package.log" 2>&1 ||
   fail "the install and the packages of this layout fail packaging.install's checks: $(grep -v '^ok' "$tmp/package.log")"
 echo "ok: the game in DESTDIR/usr/bin and in the packages' bin/, all that comes from the home $home"
+
+# The folders of GNUInstallDirs given whole, as some packagers' macros give
+# them: the same install.
+cmake -DCMAKE_INSTALL_DATAROOTDIR=/usr/share "$tmp/build" >"$tmp/absolute.log" 2>&1 &&
+  cmake --build "$tmp/build" >>"$tmp/absolute.log" 2>&1 &&
+  DESTDIR="$tmp/absolute" cmake --install "$tmp/build" >>"$tmp/absolute.log" 2>&1 ||
+  fail "cmake --install with -DCMAKE_INSTALL_DATAROOTDIR=/usr/share failed: $(tail -n 5 "$tmp/absolute.log")"
+diff -r "$tmp/destdir" "$tmp/absolute" >"$tmp/absolute.diff" 2>&1 ||
+  fail "-DCMAKE_INSTALL_DATAROOTDIR=/usr/share installs otherwise than share: $(head -n 20 "$tmp/absolute.diff")"
+echo "ok: -DCMAKE_INSTALL_DATAROOTDIR=/usr/share, the same install"
