@@ -55,6 +55,29 @@ pack() {
     exit 1
   }
 }
+# A build whose install folders all lie under its prefix, as GNUInstallDirs'
+# defaults do, so that a test can install it under a prefix of its own
+# (cmake --install --prefix).  A build that names one of them whole
+# (-DCMAKE_INSTALL_DATAROOTDIR=/usr/share, as some packagers' macros give
+# it) would install that part into the system whatever the prefix: the test
+# is skipped, and says so.  (packaging.options installs such a build.)
+#   under_its_prefix BUILD
+under_its_prefix() {
+  for var in OPRYCHY_INSTALL_GAMESDIR CMAKE_INSTALL_DATAROOTDIR CMAKE_INSTALL_DATADIR CMAKE_INSTALL_MANDIR \
+    CMAKE_INSTALL_DOCDIR; do
+    case $(sed -n "s/^$var:[A-Z]*=//p" "$1/CMakeCache.txt") in
+    /*) skip "$var is a folder named whole, which an install under a prefix of this test's own would not keep to" ;;
+    esac
+  done
+}
+# Whether a build's cache holds a variable true, as CMake reads a boolean
+# (ON, YES, TRUE, Y or a number but 0): cache_true BUILD VARIABLE
+cache_true() {
+  case $(sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" | tr '[:lower:]' '[:upper:]') in
+  ON | YES | TRUE | Y | [1-9]* | 0*[1-9]*) return 0 ;;
+  *) return 1 ;;
+  esac
+}
 # A game's build id, and where its symbols are kept under it (the .ddeb's
 # and the RPM's debuginfo alike): build_id GAME, symbols_of ID
 build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }

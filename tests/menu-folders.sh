@@ -1,8 +1,9 @@
 #!/bin/sh
 # The tarball unpacked, and the game installed by cmake --install --prefix,
 # into folders whose names the shell, sed and the desktop entries each take
-# for more than letters: a blank, &, %, ", $, `, \, Polish letters.  The
-# tarball's dodaj-do-menu, and the install itself, write a menu entry that
+# for more than letters: a blank, &, %, ", $, `, \, Polish letters (and
+# letters alone, which the install's entry writes bare).  The tarball's
+# dodaj-do-menu, and the install itself, write a menu entry that
 # desktop-file-validate passes (where it is installed) and that gio
 # launches with the launcher's full path as one argument, byte for byte
 # (through env where the path has a %, which GLib cannot start directly).
@@ -12,6 +13,7 @@
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd)
+under_its_prefix "$build"
 command -v gio >/dev/null || missing "no gio here (Debian: libglib2.0-bin)"
 
 # The terminals that GLib looks for, each noting its command, one word a line.
@@ -54,7 +56,7 @@ pack "$build" TGZ "$tmp/tgz"
 set -- "$tmp"/tgz/*.tar.gz
 tarball=$1
 n=0
-for folder in 'Moje gry' 'gry & zabawy' 'gry 100%' 'gry "nowe"' 'gry $HOME' 'gry `date`' 'gry\n\\stare' \
+for folder in gry Zażółć 'Moje gry' 'gry & zabawy' 'gry 100%' 'gry "nowe"' 'gry $HOME' 'gry `date`' 'gry\n\\stare' \
   'Zażółć gęślą jaźń' "gry 'cudze'"; do
   n=$((n + 1))
   top=$tmp/$n/$folder
@@ -116,7 +118,8 @@ echo "ok: dodaj-do-menu in a folder whose name ends in a newline: says the menu 
 # XDG_DATA_HOME relative, as the XDG Base Directory Specification says to
 # ignore: the entry goes where the menu reads it, ~/.local/share, and
 # nothing under the current folder.
-top="$tmp/1/Moje gry"
+set -- "$tmp"/*/"Moje gry"
+top=$1
 mkdir -p "$tmp/xdg/home" "$tmp/xdg/here"
 (cd "$tmp/xdg/here" && HOME=$tmp/xdg/home XDG_DATA_HOME=data "$top/share/oprychy/dodaj-do-menu") >"$tmp/xdg/said" ||
   fail "dodaj-do-menu with a relative XDG_DATA_HOME failed: $(cat "$tmp/xdg/said")"

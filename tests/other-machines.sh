@@ -6,16 +6,17 @@
 # compiler, as a 32-bit chroot's tools may run).  Either way it builds, its
 # install and packages pass packaging.install' checks, and they are for
 # the machine the game is for.
-#   other-machines.sh SOURCE CXX
+#   other-machines.sh SOURCE CXX BUILDER
+# (BUILDER: the builder's own choices, cmake -C.)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-source=$(cd "$1" && pwd) cxx=$2
+source=$(cd "$1" && pwd) cxx=$2 builder=$3
 here=$(dirname "$0")
 
 built() { # FOLDER [CMAKE ARGS...]: the game and its packages' files, without tests
   dir=$1
   shift
-  cmake -S "$source" -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 &&
+  cmake -C "$builder" -S "$source" -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 &&
     cmake --build "$dir" -j2 >>"$dir.log" 2>&1 || fail "the build in $dir failed: $(tail -n 5 "$dir.log")"
 }
 
@@ -31,7 +32,7 @@ echo "ok: a machine outside the table"
 # A 32-bit personality over a 64-bit compiler.
 if [ "$(uname -m)" = x86_64 ] && command -v setarch >/dev/null && setarch linux32 true 2>/dev/null; then
   dir=$tmp/linux32
-  { setarch linux32 cmake -S "$source" -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF &&
+  { setarch linux32 cmake -C "$builder" -S "$source" -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF &&
     setarch linux32 cmake --build "$dir" -j2; } >"$dir.log" 2>&1 ||
     fail "the build under setarch linux32 failed: $(tail -n 5 "$dir.log")"
   setarch linux32 sh "$here/package.sh" "$tmp/linux32" || fail "the packages made under setarch linux32 fail their checks"

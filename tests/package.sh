@@ -15,7 +15,8 @@
 # game from each package plays, through OPRYCHY_LAUNCHER if that is set (an
 # emulator for a game built for another machine).  Where lintian and rpmlint
 # are installed, the .deb must pass lintian without an error or a warning,
-# and the RPM rpmlint without an error but the missing signature.
+# and the RPM rpmlint without an error but the missing signature, and
+# without a word on its menu entry.
 # Everything under a umask that lets the group write, as many a packager's
 # does: every entry of every package is 0755 or 0644 all the same.
 # shellcheck source=lib.sh
@@ -41,9 +42,9 @@ plays() { # the game at $1 plays a whole game to its end
 }
 
 # Where this build puts the game, under the prefix.
+under_its_prefix "$build"
 gamesdir=$(sed -n 's/^OPRYCHY_INSTALL_GAMESDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$gamesdir" ] || fail "no OPRYCHY_INSTALL_GAMESDIR in $build/CMakeCache.txt"
-case $gamesdir in /*) fail "this test installs under a prefix, not into $gamesdir" ;; esac
 
 cmake --install "$build" --prefix "$tmp/root" >/dev/null || {
   echo "FAIL: cmake --install cannot install $build: is it built whole? (cmake --build '$build')"
@@ -93,8 +94,8 @@ menu() {
   for pages in "$prefix/share/man/man6" "$prefix/share/man/pl/man6"; do
     [ -f "$pages/$launcher.6" ] || [ -f "$pages/$launcher.6.gz" ] || fail "$where has no manual page for $launcher in $pages"
   done
-  if grep -q '^OPRYCHY_RSVG_CONVERT:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"; then
-    echo "no rsvg-convert in this build: no PNG icons from $where to check"
+  if ! cache_true "$build" OPRYCHY_PNG_ICONS; then
+    echo "no PNG icons in this build (-DOPRYCHY_PNG_ICONS=OFF): none from $where to check"
     return
   fi
   # Every size a menu or a software centre asks for, each PNG as large as its
@@ -252,7 +253,17 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
     [ -z "$ddeb" ] || fail "a game built without its symbols, and a .ddeb: $ddeb"
   fi
   if command -v lintian >/dev/null 2>&1; then
-    lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with the .deb"
+    # A build of another distribution's layout (-DOPRYCHY_INSTALL_GAMESDIR=bin,
+    # Arch's and Fedora's) packs its game where it installs it, outside
+    # Debian's /usr/games: lintian's word on that layout, and on that alone,
+    # is not the .deb's fault.
+    suppressed=
+    if [ "$gamesdir" != games ]; then
+      suppressed=package-section-games-but-contains-no-game
+      echo "the game in /usr/$gamesdir, not Debian's /usr/games: lintian's $suppressed is left out"
+    fi
+    lintian --fail-on error,warning ${suppressed:+--suppress-tags "$suppressed"} "$deb" 2>/dev/null ||
+      fail "lintian finds fault with the .deb"
   else
     echo "no lintian here: the .deb is not checked by it"
   fi
@@ -330,6 +341,10 @@ if command -v rpmbuild >/dev/null 2>&1; then
     rpmlint "$rpm" >rpmlint.out 2>&1 || true
     if grep ': E: ' rpmlint.out | grep -v ': E: no-signature'; then
       fail "rpmlint finds errors in the RPM"
+    fi
+    # (nor a word on the menu entry: it reads Exec's program as it is written)
+    if grep -E ': [EW]: [^ ]*desktop' rpmlint.out; then
+      fail "rpmlint finds fault with the RPM's menu entry"
     fi
   else
     echo "no rpmlint here: the RPM is not checked by it"

@@ -6,10 +6,11 @@
 # leave unsaid is the project's default.  One configure for each set of
 # flags below; each line of the table a flag a packager could give, the
 # pattern of the flags of its kind, and the word that must stand last.
-#   packager-flags.sh SOURCE CXX
+#   packager-flags.sh SOURCE CXX BUILDER
+# (BUILDER: the builder's own choices, cmake -C.)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-source=$(cd "$1" && pwd) cxx=$2
+source=$(cd "$1" && pwd) cxx=$2 builder=$3
 [ "$(uname -s)" = Linux ] || skip "the hardening is the Linux game's"
 
 # The last word of a line that matches a pattern (grep -E, whole words).
@@ -28,7 +29,7 @@ n=0
 configure() { # CXXFLAGS LDFLAGS
   n=$((n + 1))
   build=$tmp/build-$n
-  CXXFLAGS=$1 LDFLAGS=$2 cmake -S "$source" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$cxx" \
+  CXXFLAGS=$1 LDFLAGS=$2 cmake -C "$builder" -S "$source" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=ON \
     >"$tmp/configure-$n.log" 2>&1 || fail "cmake with CXXFLAGS='$1' LDFLAGS='$2' failed: $(tail -n 5 "$tmp/configure-$n.log")"
   [ -f "$build/tests/CMakeFiles/game_tests.dir/link.txt" ] || missing "no test programs in this build (GoogleTest: libgtest-dev)"

@@ -9,18 +9,25 @@
 # packages.  And the build follows a distribution's conventions: no tests
 # with -DBUILD_TESTING=OFF, no game for another machine unless asked, the
 # distribution's flags standing (its fortify level too), the hardening its
-# compilers default to.  (The other checks of the packages are
-# packaging.install', on the usual layout.)
-#   packager-options.sh SOURCE CXX
+# compilers default to.  The install and the packages of that layout pass
+# packaging.install's checks (lintian's and rpmlint's too, where they are).
+# GNUInstallDirs' folders may be given whole (-DCMAKE_INSTALL_DATAROOTDIR=
+# /usr/share installs what share does).  Node is no matter to the game and
+# its packages: a builder without it, or with one too old for the page
+# (Debian 11's and Ubuntu 22.04's 12), configures and packs the same.
+#   packager-options.sh SOURCE CXX BUILDER
+# (BUILDER: the builder's own choices, as the build that tests this one
+# was configured with them: cmake -C.)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-source=$(cd "$1" && pwd) cxx=$2
+source=$(cd "$1" && pwd) cxx=$2 builder=$3
+here=$(cd "$(dirname "$0")" && pwd)
 home=gry-tekstowe.example.org
 url=https://$home/ id=org.example.gry_tekstowe.oprychy maintainer="oprychy <oprychy@$home>"
 
 mkdir "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-CXXFLAGS="-O2 -D_FORTIFY_SOURCE=3" cmake -S "$source" -B "$tmp/build" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF \
+CXXFLAGS="-O2 -D_FORTIFY_SOURCE=3" cmake -C "$builder" -S "$source" -B "$tmp/build" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_INSTALL_PREFIX=/usr -DOPRYCHY_INSTALL_GAMESDIR=bin \
   -DOPRYCHY_HOME="$home" >/dev/null
 cmake --build "$tmp/build" -j2 >/dev/null
@@ -44,8 +51,9 @@ grep -q -F "<url type=\"homepage\">$url</url>" "$metainfo" || fail "the metainfo
 grep -q -F "<developer id=\"org.example.gry_tekstowe\">" "$metainfo" || fail "the metainfo's developer is not of $home"
 [ -f "$tmp/destdir/usr/share/applications/$id.desktop" ] || fail "no menu entry $id.desktop"
 grep -qx "Icon=$id" "$tmp/destdir/usr/share/applications/$id.desktop" || fail "the menu entry's icon is not $id"
-# (The README's way from the sources, this one: every icon is built and installed.)
-if command -v rsvg-convert >/dev/null; then
+# (The README's way from the sources, this one: every icon is built and
+# installed, unless the builder has no rsvg-convert to draw them.)
+if cache_true "$tmp/build" OPRYCHY_PNG_ICONS; then
   [ -f "$tmp/destdir/usr/share/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon installed"
 fi
 cd "$tmp/build"
@@ -65,4 +73,37 @@ if command -v rpmbuild >/dev/null 2>&1; then
   grep -qx /usr/bin/oprychy "$tmp/rpm.list" || fail "the RPM has no /usr/bin/oprychy"
   [ "$(rpm -qp --qf '%{URL}' "$tmp"/rpm/*.rpm 2>/dev/null)" = "$url" ] || fail "the RPM's URL is not $url"
 fi
+sh "$here/package.sh" "$tmp/build" >"$tmp/package.log" 2>&1 ||
+  fail "the install and the packages of this layout fail packaging.install's checks: $(grep -v '^ok' "$tmp/package.log")"
 echo "ok: the game in DESTDIR/usr/bin and in the packages' bin/, all that comes from the home $home"
+
+# The folders of GNUInstallDirs given whole, as some packagers' macros give
+# them: the same install.
+cmake -DCMAKE_INSTALL_DATAROOTDIR=/usr/share "$tmp/build" >"$tmp/absolute.log" 2>&1 &&
+  cmake --build "$tmp/build" >>"$tmp/absolute.log" 2>&1 &&
+  DESTDIR="$tmp/absolute" cmake --install "$tmp/build" >>"$tmp/absolute.log" 2>&1 ||
+  fail "cmake --install with -DCMAKE_INSTALL_DATAROOTDIR=/usr/share failed: $(tail -n 5 "$tmp/absolute.log")"
+diff -r "$tmp/destdir" "$tmp/absolute" >"$tmp/absolute.diff" 2>&1 ||
+  fail "-DCMAKE_INSTALL_DATAROOTDIR=/usr/share installs otherwise than share: $(head -n 20 "$tmp/absolute.diff")"
+echo "ok: -DCMAKE_INSTALL_DATAROOTDIR=/usr/share, the same install"
+
+# A node older than the page's scripts ask for, as Debian 11 and Ubuntu
+# 22.04 have it (12: no Array.prototype.at), stood in for by this node:
+# configure goes on, and writes the packages' changelogs all the same.
+if real=$(command -v node); then
+  mkdir "$tmp/old-node"
+  echo 'delete Array.prototype.at;' >"$tmp/old-node/node-12.cjs"
+  cat >"$tmp/old-node/node" <<EOF
+#!/bin/sh
+case \${1-} in --version | -v) echo v12.22.9 && exit 0 ;; esac
+exec '$real' --require '$tmp/old-node/node-12.cjs' "\$@"
+EOF
+  chmod +x "$tmp/old-node/node"
+  PATH=$tmp/old-node:$PATH cmake -C "$builder" -S "$source" -B "$tmp/old-node/build" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DBUILD_TESTING=OFF >"$tmp/old-node.log" 2>&1 || fail "configure with node 12 failed: $(tail -n 8 "$tmp/old-node.log")"
+  grep -q '^oprychy (.*) .*; urgency=' "$tmp/old-node/build/changelog.debian" ||
+    fail "with node 12, configure wrote no Debian changelog"
+  echo "ok: with node 12, configure works and writes the changelogs"
+else
+  echo "no node here: a node too old is not tried"
+fi

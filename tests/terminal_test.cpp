@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utmp.h>
 
 namespace oprychy
 {
@@ -58,9 +60,20 @@ class PseudoTerminal : public testing::Test
         argv.push_back(nullptr);
         const std::string where = folder();
         const std::string searched = path();
-        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-        ASSERT_GE(pid_, 0) << "forkpty failed";
+        // A build root may have no pseudo-terminal to give (no /dev/pts in a
+        // chroot or a container): there is no terminal to test in then.
+        int player = -1;
+        if (::openpty(&master_, &player, nullptr, nullptr, nullptr) != 0)
+            GTEST_SKIP() << "no pseudo-terminal here (" << std::strerror(errno)
+                         << ": a build root without /dev/pts?): no terminal to play in";
+        pid_ = ::fork();
+        if (pid_ != 0)
+            ::close(player);
+        ASSERT_GE(pid_, 0) << "fork failed: " << std::strerror(errno);
         if (pid_ == 0) {
+            ::close(master_);
+            if (::login_tty(player) != 0)
+                ::_exit(125);
             if (!where.empty() && ::chdir(where.c_str()) != 0)
                 ::_exit(126);
             if (!searched.empty())
