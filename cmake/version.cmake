@@ -41,13 +41,22 @@ function(oprychy_version project_version changes source out)
       # (Only a checkout of these sources: a tarball unpacked inside some
       # other checkout is not its commit.)
       execute_process(COMMAND ${OPRYCHY_GIT} -C "${source}" rev-parse --show-toplevel
-                      OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+                      OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE refused
+                      RESULT_VARIABLE failed)
+      if(failed AND refused MATCHES "dubious ownership")
+        # (git reads no checkout of another user's: the version is said
+        # without its time, and so it is said.)
+        message(WARNING "git will not read the checkout ${source}, which is another user's: this build's version, "
+                        "${project_version}~dev, does not tell it apart from other builds")
+      endif()
       if(NOT failed)
         file(REAL_PATH "${source}" here)
         file(REAL_PATH "${top}" top)
       endif()
       if(NOT failed AND top STREQUAL here)
-        execute_process(COMMAND ${OPRYCHY_GIT} -C "${source}" log -1 --format=%ct
+        # (whatever the maker's config: a signature shown is no time)
+        execute_process(COMMAND ${OPRYCHY_GIT} -C "${source}" -c log.showSignature=false log -1 --no-show-signature
+                                --format=%ct
                         OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         # A new commit is a new version: the build configures itself again
         # (and so do the builds for Windows, other machines and the page

@@ -42,6 +42,20 @@ if command -v git >/dev/null 2>&1; then
     GIT_COMMITTER_DATE='2025-03-04T05:06:07Z' git -c user.name=t -c user.email=t@example.org commit -q -m t) ||
     fail "git cannot make a checkout here"
   case_ checkout 1.2.1~dev20250304.050607
+  # A maker who signs commits and has git show signatures in its log.
+  if command -v gpg >/dev/null 2>&1; then
+    export GNUPGHOME="$tmp/gnupg"
+    mkdir -m 700 "$GNUPGHOME"
+    folder signed 1.2.1 '## Niewydane' '$Format:%ct$'
+    gpg --batch --quiet --passphrase '' --quick-gen-key t@example.org ed25519 sign never 2>/dev/null &&
+      (cd "$tmp/signed" && git init -q && git add . && git config log.showSignature true &&
+        GIT_COMMITTER_DATE='2025-03-04T05:06:08Z' git -c user.name=t -c user.email=t@example.org \
+          -c user.signingkey=t@example.org commit -q -S -m t) ||
+      fail "gpg and git cannot make a signed commit here"
+    case_ signed 1.2.1~dev20250304.050608
+  else
+    echo "no gpg here: a signed commit is not tried"
+  fi
   # A copy of the sources inside some other checkout: not its commit.
   folder checkout/inner 1.2.1 '## Niewydane' '$Format:%ct$'
   case_ checkout/inner 1.2.1~dev
