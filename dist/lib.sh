@@ -25,6 +25,18 @@ refuse() {
 # The version of the sources SOURCE, as their build has it (cmake/version.cmake):
 # project()'s, with CHANGELOG.md's word on whether it is released yet.
 version_of() { cmake -DSOURCE="$1" -P "$1/cmake/version.cmake"; }
+# The version of the last commit of the checkout ROOT, as its source
+# tarball will have it: what the release is made of, whatever the working
+# tree holds.  committed_version_of ROOT
+committed_version_of() {
+  local committed status=0
+  committed=$(mktemp -d) || return 1
+  git -c core.autocrlf=false -c core.attributesFile=/dev/null -C "$1" \
+    archive --format=tar HEAD CMakeLists.txt CHANGELOG.md cmake | tar -xf - -C "$committed" &&
+    version_of "$committed" || status=1
+  rm -rf -- "$committed"
+  return "$status"
+}
 # The table of machines of the sources SOURCE, as its one reader gives it:
 # a line for each, with the columns named, in that order.
 machines_of() { # SOURCE COLUMN...
