@@ -81,14 +81,22 @@ planted "$tmp/shared/made-first" "$nobody" && chown "$nobody" "$tmp/shared/made-
 planted "$tmp/shared/open" "$nobody" && chmod 1777 "$tmp/shared/open"
 planted "$tmp/shared/roots-mark" 0
 # (And a new FOLDER in a folder that anyone may write, and that is not
-# sticky: there anyone could put another folder in its place.)
+# sticky: there anyone could put another folder in its place; also where
+# the folders between are not there yet, which are then not made.  And
+# one below a link that someone else has put into the shared folder,
+# leading where nothing is yet: root makes nothing there.)
 mkdir -m 0777 "$tmp/open-above"
+ln -s "$tmp/planted-target" "$tmp/shared/planted-link"
+chown -h "$nobody" "$tmp/shared/planted-link"
 looks() { (cd "$1" 2>/dev/null && find . -maxdepth 2 | sort | sha256sum) || echo "not there"; }
-outside() { find "$tmp/shared/victim" "$tmp/outside" -printf '%p %s %u %m\n' | LC_ALL=C sort | sha256sum; }
+outside() {
+  find "$tmp/shared/victim" "$tmp/outside" "$tmp/open-above" -printf '%p %s %u %m\n' | LC_ALL=C sort | sha256sum
+  [ ! -e "$tmp/planted-target" ] || echo "$tmp/planted-target made"
+}
 untouched=$(outside)
 for folder in "$tmp/someone" "$root" "$tmp/earlier" "$tmp/link" "$tmp/link/" "$tmp/released/." \
   "$tmp/released/.." "$tmp/released/./" "$tmp/shared/made-first" "$tmp/shared/open" "$tmp/shared/roots-mark" \
-  "$tmp/open-above/wydanie"; do
+  "$tmp/open-above/wydanie" "$tmp/open-above/gry/nowe/wydanie" "$tmp/shared/planted-link/a/wydanie"; do
   before=$(looks "$folder")
   # (--no-tests: a folder that is not refused at once costs the packaging
   # alone, and never makes a release there.)
@@ -108,6 +116,19 @@ for folder in "$tmp/someone" "$root" "$tmp/earlier" "$tmp/link" "$tmp/link/" "$t
 done
 # (A worktree's .git is a file.)
 [ -e "$root/.git" ] || bad "the checkout has lost its .git"
+
+# --- A version in the working tree that the last commit has not (a
+# release's heading written and not committed): the release would be of
+# the commit under the other's name, so it is refused before anything.
+git clone -q "$root" "$tmp/uncommitted"
+sed -i 's/^\(project(oprychy VERSION \)[0-9.]*/\19.9.9/' "$tmp/uncommitted/CMakeLists.txt"
+if "$tmp/uncommitted/dist/make" --no-tests "$tmp/uncommitted-release" >"$tmp/uncommitted.log" 2>&1; then
+  bad "dist/make with an uncommitted version: made a release"
+elif ! grep -q "commit first" "$tmp/uncommitted.log" || [ -e "$tmp/uncommitted-release" ]; then
+  bad "dist/make with an uncommitted version: not refused at once: $(tail -n 3 "$tmp/uncommitted.log")"
+else
+  ok "dist/make with an uncommitted version: refused, nothing made"
+fi
 
 # --- The release put in place, as dist/make ends once every check has
 # passed (dist/lib.sh's put_release, here on small releases of the test's
