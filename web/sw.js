@@ -55,7 +55,9 @@ self.addEventListener('activate', (event) => {
 // (index.html), with a query or without, it is the same page.
 const page = new URL('index.html', folder).href;
 self.addEventListener('fetch', (event) => {
-  if (event.request.method !== 'GET') return;
+  // (A page that asks past every cache, or for the rest of a file, asks
+  // the host.)
+  if (event.request.method !== 'GET' || event.request.cache === 'reload' || event.request.headers.has('Range')) return;
   const url = new URL(event.request.url);
   const asked = url.origin + url.pathname === page ? folder : event.request;
   event.respondWith(

@@ -13,11 +13,12 @@ import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import {
   ctrlD, findProgram, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
   transcriptOf, transcriptText, waitUntil,
 } from './harness.mjs';
+import { hostCases } from './misbehaving.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
 // (CI installs every engine and driver: there a missing one is a failure.)
@@ -481,7 +482,9 @@ describe(`a first visit in ${engine}`, () => {
           caches.keys().then((keys) => caches.open(keys[0])).then((cache) => cache.keys()).then((all) => all.length));
         assert.ok(kept >= wanted, `the worker keeps ${kept} files of ${wanted}`);
         const asked = host.asked();
-        for (const name of [files.packed.url, files.analysis.url])
+        // (WebKit's worker sees no copy the page fetched itself, now every
+        // file: the game and the table too, said below.)
+        if (engine === 'firefox') for (const name of [files.packed.url, files.analysis.url])
           assert.equal(asked[name], 1, `${name}: ${JSON.stringify(asked)}`);
         const twice = Object.keys(asked).filter((name) => asked[name] > 1);
         if (engine === 'firefox') assert.deepEqual(twice, [], JSON.stringify(asked));
@@ -493,6 +496,12 @@ describe(`a first visit in ${engine}`, () => {
       }
     });
   }
+});
+
+// Hosts that misbehave as real ones do (misbehaving.mjs, as in Chromium).
+describe(`a host that misbehaves, in ${engine}`, () => {
+  afterEach(() => server.answer(null));
+  for (const { name, run } of hostCases(site, native)) test(name, { timeout: testMs }, () => run({ open, server }));
 });
 
 // After the fall, and a run's link: the hint's figures, a replay that the

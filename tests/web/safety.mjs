@@ -35,7 +35,7 @@ if (!executablePath || !chromium) {
 const {
   packed: { url: packed }, wasm: { url: plain }, analysis: { url: analysis }, fallen: { url: fallen },
 } = siteFiles(site);
-const pageScript = readFileSync(join(site, 'index.html'), 'utf8').match(/<script type="module" src="(page\.[^"]+)"/)[1];
+const pageScript = siteFiles(site).page.url;
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 const maintenance = (request, response) =>
   response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');
@@ -404,13 +404,16 @@ describe("the page's security policy", () => {
     for (const directive of ["default-src 'self'",
                              "object-src 'none'", "base-uri 'none'", "form-action 'none'", "require-trusted-types-for 'script'"])
       assert.ok(policy.includes(directive), `no ${directive} in ${policy}`);
-    // Scripts: the site's own, and the one inline script (the early request
-    // for the game) by its digest, and no other.
+    // Scripts: the site's own, and the one inline script (the early
+    // requests for the game and the page's scripts) by its digest, and no
+    // other.
     const inline = await page.evaluate(() => [...document.querySelectorAll('script:not([src]):not([type])')]
       .map((script) => script.textContent));
     assert.equal(inline.length, 1);
     const digest = createHash('sha256').update(inline[0]).digest('base64');
-    assert.match(policy, new RegExp(`(^|; )script-src 'self' 'sha256-${digest.replace(/[+/]/g, '\\$&')}' 'wasm-unsafe-eval'(;|$)`));
+    // (blob: for the page's own scripts, which it runs from the bytes it
+    // checked; where the browser keeps Trusted Types, only those.)
+    assert.match(policy, new RegExp(`(^|; )script-src 'self' blob: 'sha256-${digest.replace(/[+/]/g, '\\$&')}' 'wasm-unsafe-eval'(;|$)`));
     // Style: the one inline style by its digest, and no other.
     const styles = await page.evaluate(() => [...document.querySelectorAll('style')].map((style) => style.textContent));
     assert.equal(styles.length, 1);
