@@ -15,12 +15,16 @@
 //    cut short goes on from where it stopped, where the host allows it
 //    (Range), rather than from the start.
 // fetchFiles(stallMs, now) gives get(file, options): a promise of
-// { bytes, plain } for file { url, integrity }, or of an Error whose
+// { bytes, plain, headers } for file { url, integrity } (`headers`: the
+// host's, as a copy of the file keeps them: stored()), or of an Error whose
 // `fault` says why not: 'fetch' (the network), 'missing' and 'server' (an
 // answer other than 200, its `status`), 'dropped' (the body cut off),
 // 'stalled' or 'wrong' (not the build's bytes, asked afresh too).
 //   options: plain { integrity }, another digest the bytes may have;
-//   patient, never given up for a stall (its bytes count as progress).
+//   patient, never given up for a stall (its bytes count as progress);
+//   cached, the browser's copy first however old (the worker's: the
+//   site's files are named by their content, so that such a copy is this
+//   build's or fails its digest, and the host is asked next).
 
 // The SHA-256 digest of these bytes, in base64, as a digest of
 // Subresource Integrity has it.  (The constants are the fractions of the
@@ -108,17 +112,18 @@ function fetchFiles(stallMs, now) {
     var pastCaches = again[url];
     var had = pastCaches ? cut[url] : null;
     delete cut[url];
-    var headers = {};
+    var asking = {};
     // (The rest of a download cut short: the same file, or the whole.)
     if (had && had.since) {
-      headers.Range = 'bytes=' + had.length + '-';
-      headers['If-Range'] = had.since;
+      asking.Range = 'bytes=' + had.length + '-';
+      asking['If-Range'] = had.since;
     }
     var controller = typeof AbortController === 'function' ? new AbortController() : null;
     var stalled = false;
     var pieces = [];
     var length = 0;
     var since = null;
+    var headers = null;
     var request = {
       patient: options.patient,
       stall: function () {
@@ -139,11 +144,12 @@ function fetchFiles(stallMs, now) {
     var stopped = new Promise(function (resolve, reject) {
       request.reject = reject;
     });
-    var init = { cache: pastCaches ? 'reload' : 'default', headers: headers };
+    var init = { cache: pastCaches ? 'reload' : options.cached ? 'force-cache' : 'default', headers: asking };
     if (controller) init.signal = controller.signal;
     if (!options.patient) init.priority = 'high';
     return Promise.race([fetch(url, init), stopped]).then(function (response) {
       progress = now();
+      headers = response.headers;
       if (response.status === 206 && had && (response.headers.get('Content-Range') || '').indexOf('bytes ' + had.length + '-') === 0) {
         pieces = had.pieces;
         length = had.length;
@@ -181,7 +187,7 @@ function fetchFiles(stallMs, now) {
         bytes.set(pieces[i], at);
         at += pieces[i].length;
       }
-      return bytes;
+      return { bytes: bytes, headers: headers };
     }, function (error) {
       done();
       again[url] = true;
@@ -195,10 +201,11 @@ function fetchFiles(stallMs, now) {
     options = options || {};
     var tries = again[file.url] ? 1 : 2;
     var attempt = function () {
-      return download(file.url, options).then(function (bytes) {
+      return download(file.url, options).then(function (had) {
+        var bytes = had.bytes;
         var got = sha256(bytes);
-        if (got === file.integrity.replace(/^sha256-/, '')) return { bytes: bytes, plain: false };
-        if (options.plain && got === options.plain.integrity.replace(/^sha256-/, '')) return { bytes: bytes, plain: true };
+        if (got === file.integrity.replace(/^sha256-/, '')) return { bytes: bytes, plain: false, headers: had.headers };
+        if (options.plain && got === options.plain.integrity.replace(/^sha256-/, '')) return { bytes: bytes, plain: true, headers: had.headers };
         again[file.url] = true;
         if (--tries > 0) return attempt();
         throw fault('wrong');
@@ -206,4 +213,24 @@ function fetchFiles(stallMs, now) {
     };
     return attempt();
   };
+}
+
+// The host's headers of a file, as a copy of it keeps them: but those of
+// how its bytes came (an encoding, a length, a range of them), which no
+// longer hold.
+function keptHeaders(given) {
+  var headers = new Headers();
+  if (given) {
+    given.forEach(function (value, name) {
+      if (!/^(content-encoding|content-length|content-range|transfer-encoding)$/i.test(name)) headers.append(name, value);
+    });
+  }
+  return headers;
+}
+
+// A copy of a file had so ({ bytes, headers }), as the worker keeps it and
+// gives it: a fresh response of its own, never one the host redirected.
+// eslint-disable-next-line no-unused-vars
+function stored(got) {
+  return new Response(got.bytes, { headers: keptHeaders(got.headers) });
 }

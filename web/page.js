@@ -53,7 +53,10 @@ let firstScreen;
 // is only a new game.  (The worker that had the page when it began tells
 // whether one took over before.)
 let updates = { played: false, reloads: () => false };
-const startedWith = navigator.serviceWorker?.controller ?? null;
+// (Only a worker of this page's folder is this site's: a site in a folder
+// above may have the page until this one's takes over.)
+const own = (worker) => (worker?.scriptURL === new URL('sw.js', location.href).href ? worker : null);
+const startedWith = own(navigator.serviceWorker?.controller);
 const keys = [...document.querySelectorAll('#keys [data-line]')];
 const hintSwitch = new HintSwitch($('hint'));
 let hints = null; // with the table
@@ -69,7 +72,10 @@ const table = new Promise((resolve) => (firstScreen = resolve))
     // it takes the page's copy of each file, and no file is asked of the
     // host twice.
     const played = updates.played;
-    updates = new Updates($('update'), gameHere, scriptUrl('sw.js'), startedWith);
+    // (On a first visit, with the page's own copies, handed over.)
+    const handed = startedWith || !globalThis.caches ? null
+      : early.handOver(`oprychy ${new URL('./', location.href).href} handed`).catch(() => {});
+    updates = new Updates($('update'), gameHere.then(() => handed), scriptUrl('sw.js'), startedWith, own);
     updates.played = played;
     return {
       hints: new Hints(hintSwitch, keys, (moves) => hints(tree, moves)),

@@ -142,10 +142,14 @@ const kept = Object.entries(digest).filter(([name]) => !unkept.has(Object.keys(n
   .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 const build = createHash('sha256').update(JSON.stringify(kept)).digest('hex').slice(0, 16);
 const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
+  .replace('/* @FETCH@ */', () => fetching)
   .replace('@BUILD@', build)
+  .replace("'@stallMs@'", String(clocks.stallMs))
   .replace('[/* @KEPT@ */]', JSON.stringify(kept))
   .replace("'@PLAIN@'", JSON.stringify(named['oprychy.wasm']))
   .replace("'@PACKED@'", JSON.stringify(named['oprychy.wasm.gz']));
+for (const place of ['@FETCH@', '@BUILD@', '@stallMs@', '@KEPT@', '@PLAIN@', '@PACKED@'])
+  if (worker.includes(place)) throw new Error(`sw.js: ${place} left, or more than once`);
 writeFileSync(join(site, 'sw.js'), worker);
 
 // Nothing else in the folder.

@@ -482,9 +482,7 @@ describe(`a first visit in ${engine}`, () => {
           caches.keys().then((keys) => caches.open(keys[0])).then((cache) => cache.keys()).then((all) => all.length));
         assert.ok(kept >= wanted, `the worker keeps ${kept} files of ${wanted}`);
         const asked = host.asked();
-        // (WebKit's worker sees no copy the page fetched itself, now every
-        // file: the game and the table too, said below.)
-        if (engine === 'firefox') for (const name of [files.packed.url, files.analysis.url])
+        for (const name of [files.packed.url, files.analysis.url])
           assert.equal(asked[name], 1, `${name}: ${JSON.stringify(asked)}`);
         const twice = Object.keys(asked).filter((name) => asked[name] > 1);
         if (engine === 'firefox') assert.deepEqual(twice, [], JSON.stringify(asked));

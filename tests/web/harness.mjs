@@ -33,10 +33,12 @@ const types = {
 // `compress`: text files gzipped to whoever accepts it, as most hosts do.
 // Like most hosts it sends the rest of a file from a place (Range: bytes=N-,
 // with If-Range its Last-Modified), with 206.
+// `sites`: another site in a folder below this one's, as { 'stara/': ROOT }.
 const compressible = new Set(['.html', '.js', '.css', '.txt', '.svg', '.webmanifest']);
 export async function serve(root, { folder = '/', validators = true, compress = false } = {}) {
   const server = {
     root,
+    sites: {},
     sent: { bytes: 0, responses: 0 },
     log: [],
     ranges: [], // 'name bytes=N-' for each request of the rest of a file
@@ -66,7 +68,9 @@ export async function serve(root, { folder = '/', validators = true, compress = 
       server.log.push(name === '.' ? '' : name);
       if (request.headers.range) server.ranges.push(`${name} ${request.headers.range}`);
     }
-    const file = name !== null && !name.startsWith('..') ? join(server.root, name === '.' ? 'index.html' : name) : null;
+    const below = name === null ? undefined : Object.keys(server.sites).find((sub) => `${name}/`.startsWith(sub));
+    const [root, inRoot] = below ? [server.sites[below], name.slice(below.length) || '.'] : [server.root, name];
+    const file = name !== null && !name.startsWith('..') ? join(root, inRoot === '.' || inRoot === '' ? 'index.html' : inRoot) : null;
     const fault = server.fault;
     if (fault && name !== null && fault.test(name === '.' ? '' : name)) {
       fault.reply(request, response, ++fault.count);

@@ -9,10 +9,25 @@
 // as a multiple of the page's own clock for a stalled host where it waits
 // on that clock.
 import assert from 'node:assert/strict';
-import { readFileSync, statSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { stallMs } from '../../web/clocks.js';
 import { lines, playAgainstNative, settled, siteFiles, waitUntil } from './harness.mjs';
+
+// Another build of the site (its title begins with `title`), made from the
+// same files as the build makes one, in a folder of its own.
+function rebuilt(site, title) {
+  const build = mkdtempSync(join(tmpdir(), 'oprychy-site-'));
+  cpSync(join(site, '..', 'stage'), join(build, 'stage'), { recursive: true });
+  const index = join(build, 'stage', 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', `<title>${title}`));
+  const stamp = new URL('../../web/stamp.mjs', import.meta.url).pathname;
+  const made = spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { encoding: 'utf8' });
+  assert.equal(made.status, 0, made.stderr);
+  return { root: join(build, 'site'), remove: () => rmSync(build, { recursive: true, force: true }) };
+}
 
 export function hostCases(site, native) {
   const files = siteFiles(site);
@@ -38,6 +53,42 @@ export function hostCases(site, native) {
   // How many times the game was asked for, whichever one this browser plays.
   const gameAsked = (asked) => (asked[files.packed.url] ?? 0) + (asked[files.wasm.url] ?? 0);
   const retry = (page) => page.click('#retry');
+  // Once the page's own worker (its folder's) keeps the site and has the
+  // page: for two minutes at most, as a busy machine may take.
+  const kept = (page) => page.waitFor(() => navigator.serviceWorker?.controller?.scriptURL === new URL('sw.js', location.href).href,
+    null, 120000);
+  // The page opened anew at `url`, in the same tab, and waiting.
+  const visit = async (page, url) => {
+    await page.evaluate((to) => {
+      window.before = true;
+      setTimeout(() => location.assign(to));
+    }, url);
+    await waitUntil(() => page.evaluate(() => !window.before && document.readyState !== 'loading').catch(() => false), 30000,
+      `the page at ${url}`);
+    await settled(page);
+  };
+  // The host gone: every request dropped, as offline.
+  const gone = (server) => server.answer(() => true, (request, response) => response.socket.destroy());
+  // The files that the page plays with, as the build named them: the game
+  // this browser plays, the page's scripts, the table and what the page
+  // makes of it.
+  const played = (page) => page.evaluate((all) => [typeof DecompressionStream === 'function' ? all.packed : all.wasm,
+    all.load, all.page, all.analysis, all.fallen], files);
+  // Whether the worker keeps each of them, right by its digest.
+  const keptRight = (page, wanted) => page.evaluate(async (wanted) => {
+    const names = await caches.keys();
+    const own = names.find((name) => name.startsWith(`oprychy ${new URL('./', location.href).href} `) && !name.endsWith(' handed'));
+    if (!own) return false;
+    const cache = await caches.open(own);
+    for (const { url, integrity } of wanted) {
+      const copy = await cache.match(url);
+      if (!copy) return false;
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', await copy.arrayBuffer()));
+      if (`sha256-${btoa(String.fromCharCode(...digest))}` !== integrity) return false;
+    }
+    return true;
+  }, wanted);
+  const hinted = (page) => page.waitFor(() => window.oprychy?.hints !== null && window.oprychy?.hints !== undefined, null, 30000);
 
   return [
     {
@@ -173,5 +224,85 @@ export function hostCases(site, native) {
         }
       },
     })),
+    {
+      name: 'a host that redirects the folder to index.html: the page on every later visit, after the host stops, and offline',
+      async run({ open, server }) {
+        server.answer((name) => name === '', (request, response) =>
+          response.writeHead(302, { Location: `${server.home}index.html` }).end());
+        const page = await open(server.home);
+        try {
+          await settled(page);
+          await kept(page);
+          await visit(page, server.home);
+          server.answer(null);
+          await visit(page, server.home);
+          gone(server);
+          await visit(page, server.home);
+          await plays(page);
+        } finally {
+          await page.close();
+        }
+      },
+    },
+    ...[
+      ['spoilt', (urls) => Promise.all(urls.map(async (url) => {
+        for (const name of await caches.keys()) {
+          const cache = await caches.open(name);
+          if (await cache.match(url)) await cache.put(url, new Response('zepsute'));
+        }
+      }))],
+      ['cleared', async () => {
+        for (const name of await caches.keys()) await caches.delete(name);
+      }],
+    ].map(([what, harm]) => ({
+      name: `the worker's copies ${what} while the host is fine: the page heals from the host, and plays offline again`,
+      async run({ open, server }) {
+        const page = await open(server.home);
+        try {
+          await settled(page);
+          await kept(page);
+          const wanted = await played(page);
+          await page.evaluate(harm, wanted.map(({ url }) => url));
+          await visit(page, server.home);
+          await hinted(page);
+          await plays(page);
+          await waitUntil(() => keptRight(page, wanted), 30000, 'the worker keeping right copies again');
+          gone(server);
+          await visit(page, server.home);
+          await hinted(page);
+          await plays(page);
+        } finally {
+          await page.close();
+        }
+      },
+    })),
+    {
+      name: 'two builds in nested folders of one host: each its own page, no reload, and no word of a new version',
+      async run({ open, server }) {
+        const below = rebuilt(site, 'Stara ');
+        server.sites['stara/'] = below.root;
+        const page = await open(server.home);
+        try {
+          await settled(page);
+          await kept(page);
+          await visit(page, `${server.home}stara/`);
+          assert.match(await page.evaluate(() => document.title), /^Stara /);
+          await page.evaluate(() => (window.stays = true));
+          await page.click('#keys [data-line="1"]');
+          await settled(page);
+          await kept(page);
+          assert.equal(await page.evaluate(() => window.stays), true, 'the page in the folder below reloaded itself');
+          assert.equal(await page.evaluate(() => document.getElementById('update').hidden), true,
+            'a new version said to wait, though there is none');
+          await visit(page, server.home);
+          assert.doesNotMatch(await page.evaluate(() => document.title), /^Stara /);
+          assert.equal(await page.evaluate(() => document.getElementById('update').hidden), true);
+        } finally {
+          await page.close();
+          delete server.sites['stara/'];
+          below.remove();
+        }
+      },
+    },
   ];
 }

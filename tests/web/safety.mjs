@@ -127,9 +127,10 @@ describe('a host that answers wrongly', () => {
     await context.close();
   });
 
-  test('the game right for the page and wrong for its worker: nothing wrong is kept, and the next visit plays', async () => {
+  test('the game right for the page and wrong for its worker: the page\'s copy is kept, and the next visit plays', async () => {
     // The first answer is the game, not to be kept by the browser; every
-    // later one, the maintenance page.
+    // later one, the maintenance page.  The worker keeps the page's own
+    // checked copy, handed over, and asks the host for nothing.
     const game = readFileSync(join(site, packed));
     server.answer((name) => name === packed, (request, response, count) => {
       if (count > 1) return maintenance(request, response);
@@ -137,12 +138,14 @@ describe('a host that answers wrongly', () => {
     });
     const { page, context } = await open(server.home);
     await settled(driven(page));
-    // The worker tries to keep the site: the browser's copy of the game, then
-    // the host's, both wrong, and it gives up.
-    await waitUntil(() => server.fault.count >= 3, 15000, 'the worker asking for the game twice');
-    await waitUntil(() => page.evaluate(async () => !(await navigator.serviceWorker.getRegistration())?.installing), 15000,
-                    'the worker giving up');
-    assert.ok(!(await cached(page)).includes(packed), 'the wrong file is kept');
+    assert.equal(await workerReady(page), true);
+    await waitUntil(async () => (await cached(page)).includes(packed), 15000, 'the worker keeping the game');
+    const copy = await page.evaluate(async (name) => {
+      const own = (await caches.keys()).find((key) => !key.endsWith(' handed'));
+      return [...new Uint8Array(await (await (await caches.open(own)).match(name)).arrayBuffer())];
+    }, packed);
+    assert.ok(Buffer.from(copy).equals(game), 'the game kept is not the build\'s');
+    assert.equal(server.fault.count, 1, 'the worker asked the host for the game');
     server.answer(null);
     await page.reload();
     await settled(driven(page), ['failed', 'waiting', 'over']).catch(() => {});
