@@ -76,6 +76,19 @@ function sha256(bytes) {
   return btoa(out);
 }
 
+// The same, as the browser's own (crypto.subtle: native, and off the
+// page's thread, where the page is a secure one), else as above.
+function digestOf(bytes) {
+  var subtle = typeof crypto === 'object' && crypto.subtle;
+  if (!subtle) return Promise.resolve(sha256(bytes));
+  return subtle.digest('SHA-256', bytes).then(function (got) {
+    var all = new Uint8Array(got);
+    var out = '';
+    for (var i = 0; i < all.length; i++) out += String.fromCharCode(all[i]);
+    return btoa(out);
+  });
+}
+
 // eslint-disable-next-line no-unused-vars
 function fetchFiles(stallMs, now) {
   var progress = now();
@@ -201,9 +214,13 @@ function fetchFiles(stallMs, now) {
     options = options || {};
     var tries = again[file.url] ? 1 : 2;
     var attempt = function () {
-      return download(file.url, options).then(function (had) {
-        var bytes = had.bytes;
-        var got = sha256(bytes);
+      var bytes;
+      var had;
+      return download(file.url, options).then(function (came) {
+        had = came;
+        bytes = came.bytes;
+        return digestOf(bytes);
+      }).then(function (got) {
         if (got === file.integrity.replace(/^sha256-/, '')) return { bytes: bytes, plain: false, headers: had.headers };
         if (options.plain && got === options.plain.integrity.replace(/^sha256-/, '')) return { bytes: bytes, plain: true, headers: had.headers };
         again[file.url] = true;

@@ -5,7 +5,7 @@
 // thrown away.  Its files come the one way the site's files come
 // (fetch.js, written in here by the build: fetchFiles, sha256, stored).
 /* @FETCH@ */
-/* global fetchFiles, keptHeaders, sha256, stored */
+/* global digestOf, fetchFiles, keptHeaders, stored */
 const folder = self.registration.scope;
 const cacheName = `oprychy ${folder} @BUILD@`;
 // The page's own checked copies, handed over on its first visit so that no
@@ -26,9 +26,9 @@ const plainDigest = all.find(([file]) => file === plain)[1];
 const options = (url) => (url === address(packed) ? { plain: { integrity: plainDigest } } : {});
 const get = fetchFiles('@stallMs@', () => performance.now());
 // Whether a copy's bytes are the build's.
-const right = (url, bytes) => {
-  const got = sha256(bytes);
-  return [digests.get(url), options(url).plain?.integrity].some((integrity) => integrity === `sha256-${got}`);
+const right = async (url, bytes) => {
+  const got = `sha256-${await digestOf(bytes)}`;
+  return [digests.get(url), options(url).plain?.integrity].some((integrity) => integrity === got);
 };
 
 // A file is kept only when its bytes are the build's, in a fresh response
@@ -41,7 +41,7 @@ async function keep(cache, url) {
   const copy = await caches.open(handed).then((those) => those.match(url)).catch(() => null);
   if (copy) {
     const bytes = new Uint8Array(await copy.clone().arrayBuffer());
-    if (right(url, bytes)) return cache.put(url, copy);
+    if (await right(url, bytes)) return cache.put(url, copy);
   }
   const got = await get({ url, integrity: digests.get(url) }, { ...options(url), cached: true });
   return cache.put(url, stored(got));
@@ -78,7 +78,7 @@ const mend = () =>
   (mending ??= caches.open(cacheName).then(async (cache) => {
     for (const url of digests.keys()) {
       const copy = await cache.match(url);
-      if (!copy || !right(url, new Uint8Array(await copy.arrayBuffer()))) await keep(cache, url).catch(() => {});
+      if (!copy || !(await right(url, new Uint8Array(await copy.arrayBuffer())))) await keep(cache, url).catch(() => {});
     }
   }).finally(() => (mending = null)));
 
@@ -102,7 +102,7 @@ self.addEventListener('fetch', (event) => {
     const cache = await caches.open(cacheName);
     if (request.cache !== 'reload') {
       const copy = await cache.match(url);
-      if (copy && right(url, new Uint8Array(await copy.clone().arrayBuffer()))) return copy;
+      if (copy && (await right(url, new Uint8Array(await copy.clone().arrayBuffer())))) return copy;
       event.waitUntil(mend());
     }
     const response = await fetch(request.mode === 'navigate' ? url : request);
@@ -110,9 +110,9 @@ self.addEventListener('fetch', (event) => {
     // (The page's copy as it comes, so that the page sees its progress; the
     // worker's, kept when it is whole and right.)
     const [given, checked] = response.body.tee();
-    event.waitUntil(new Response(checked).arrayBuffer().then((bytes) => {
-      bytes = new Uint8Array(bytes);
-      if (right(url, bytes)) return cache.put(url, stored({ bytes, headers: response.headers }));
+    event.waitUntil(new Response(checked).arrayBuffer().then(async (whole) => {
+      const bytes = new Uint8Array(whole);
+      if (await right(url, bytes)) await cache.put(url, stored({ bytes, headers: response.headers }));
     }).catch(() => {}));
     return new Response(given, { status: response.status, statusText: response.statusText, headers: keptHeaders(response.headers) });
   })());
