@@ -7,7 +7,9 @@
 //     each against its floor measured in the same run, interleaved: a page
 //     of index.html's size showing the first screen's words as plain text,
 //     with no script; and one that fetches, as one file, as many bytes as
-//     the page fetched before its first answer; from a host that compresses
+//     the page fetched before its first answer; and one that fetches only
+//     the game and shows its answer (its glue inline); each with a viewport
+//     like the page's; from a host that compresses
 //     nothing, and one that compresses text; medians of
 //     OPRYCHY_BENCH_ROUNDS rounds (9 unless told);
 //   - the bytes before that first answer, from either host, and the game
@@ -25,6 +27,7 @@ import { randomBytes } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { buildSync } from 'esbuild';
 import { chromium } from 'playwright-core';
 import { chromiumArgs, chromiumPath, serve, siteFiles } from '../tests/web/harness.mjs';
 
@@ -129,9 +132,15 @@ async function firstVisit(server, { answers = true } = {}) {
 // script (for the first screen); the other has one script that fetches as
 // many bytes as the page took before its first answer, in one file of
 // bytes that no host compresses (for the first answer).
+// A third fetches only the game and shows its answer (for the first
+// answer from the game alone): the page's first screen, key 1, live once
+// the game waits, and the game's glue, inline.  Each has a viewport like
+// the page's, so that each lays out as a phone lays the page out.
 const index = readFileSync(join(site, 'index.html'), 'utf8');
 const shown = index.match(/<pre[^>]*>([^]*?)<\/pre>/)?.[0] ?? `<pre>${'Twoje HP100 '.repeat(40)}</pre>`;
-const sized = (head) => `${head}${shown}<!--${index.replaceAll('--', '- ').slice(0, Math.max(0, index.length - head.length - shown.length - 7))}-->`;
+const viewport = index.match(/<meta name="viewport"[^>]*>/)?.[0] ?? '<meta name="viewport" content="width=device-width, initial-scale=1">';
+const sized = (head, tail = '') => `${head}${viewport}${shown}${tail}<!--${index.replaceAll('--', '- ')
+  .slice(0, Math.max(0, index.length - head.length - viewport.length - shown.length - tail.length - 7))}-->`;
 const bare = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
 writeFileSync(join(bare, 'index.html'), sized('<!doctype html><meta charset="utf-8">'));
 const fetched = (bytes) => {
@@ -141,6 +150,43 @@ const fetched = (bytes) => {
 .then((r) => r.arrayBuffer()).then(() => (window.fetchedAt = performance.now()))</script>`));
   return folder;
 };
+const glue = buildSync({ entryPoints: [new URL('../web/glue.js', import.meta.url).pathname], bundle: true, format: 'iife',
+  globalName: 'glue', minify: true, write: false, target: 'es2021' }).outputFiles[0].text;
+const gameOnly = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
+writeFileSync(join(gameOnly, 'game.wasm.gz'), readFileSync(wasm));
+writeFileSync(join(gameOnly, 'index.html'), sized('<!doctype html><meta charset="utf-8">', `<div id="keys"><button data-line="1" disabled>1</button></div>
+<script>${glue}
+(async () => {
+  const key = document.querySelector('#keys [data-line="1"]');
+  let tapped;
+  const tap = new Promise((resolve) => (tapped = resolve));
+  key.onclick = () => tapped(new TextEncoder().encode('1\\n'));
+  const headers = { 'Content-Type': 'application/wasm' };
+  const body = (await fetch('game.wasm.gz')).body.pipeThrough(new DecompressionStream('gzip'));
+  const module = await WebAssembly.compileStreaming(new Response(body, { headers }));
+  const decoder = new TextDecoder('latin1');
+  let reads = 0;
+  let written = '';
+  const game = await glue.default({
+    instantiateWasm(imports, ready) {
+      WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module));
+      return {};
+    },
+    // (the first screen is on the page already; the answer, once the game waits again)
+    output: (fd, bytes) => reads > 0 && (written += decoder.decode(bytes)),
+    inputNow: () => null,
+    input() {
+      if (++reads === 1) {
+        key.disabled = false;
+        return tap;
+      }
+      document.getElementById('transcript').append(written);
+      return new Promise(() => {});
+    },
+  });
+  game.ccall('main', 'number', [], [], { async: true });
+})();
+</script>`));
 
 // Interleaved rounds, the page and its floors one after another, from a
 // host that compresses nothing and from one that compresses text: the
@@ -157,8 +203,9 @@ for (const compress of [false, true]) {
     page,
     bare: await serve(bare, { validators: false, compress }),
     fetched: await serve(floor, { validators: false, compress }),
+    game: await serve(gameOnly, { validators: false, compress }),
   };
-  const seen = { page: [], bare: [], fetched: [] };
+  const seen = { page: [], bare: [], fetched: [], game: [] };
   // (What it is doing, as it goes: a round takes some seconds.)
   const host = compress ? 'a compressing host' : 'a plain host';
   for (let round = 0; round < rounds; ++round) {
@@ -175,11 +222,14 @@ for (const compress of [false, true]) {
     answer: median(seen.page.map((visit) => visit.answer)),
     bareScreen: median(seen.bare.map((visit) => visit.screen)),
     fetched: median(seen.fetched.map((visit) => visit.answer)),
+    game: median(seen.game.map((visit) => visit.answer)),
+    gameScreen: median(seen.game.map((visit) => visit.screen)),
     bytes: median(seen.page.map((visit) => visit.bytes)),
     before: median(seen.page.map((visit) => visit.document + visit.files)),
   };
 }
 rmSync(bare, { recursive: true });
+rmSync(gameOnly, { recursive: true });
 const { plain, compressing } = hosts;
 
 // A whole game and a new one with the phone's CPU six times slower: the
@@ -265,10 +315,15 @@ const rows = [
   ['first answer (a tap on 1 at once)', ms(plain.answer), '', true],
   ['floor: a page that fetches as many bytes', ms(plain.fetched), '', true],
   ['  first answer / floor', ratio(plain.answer, plain.fetched).toFixed(2), '<= 1.15', ratio(plain.answer, plain.fetched) <= 1.15],
+  ['floor: as big, only the game and its answer', ms(plain.game), '', true],
+  ['  first answer / that floor', ratio(plain.answer, plain.game).toFixed(2), '<= 1.10', ratio(plain.answer, plain.game) <= 1.1],
   ['first answer, a host that compresses', ms(compressing.answer), '', true],
   ['floor there', ms(compressing.fetched), '', true],
   ['  first answer / floor', ratio(compressing.answer, compressing.fetched).toFixed(2), '<= 1.15',
     ratio(compressing.answer, compressing.fetched) <= 1.15],
+  ['floor there: only the game, its answer', ms(compressing.game), '', true],
+  ['  first answer / that floor', ratio(compressing.answer, compressing.game).toFixed(2), '<= 1.10',
+    ratio(compressing.answer, compressing.game) <= 1.1],
   ['bytes before the first answer', `${plain.before}`, '<= 40000', plain.before <= 40000],
   ['  from a host that compresses', `${compressing.before}`, '<= 20000', compressing.before <= 20000],
   ['bytes of the whole first visit', `${plain.bytes}`, '', true],

@@ -240,7 +240,8 @@ export class Controls extends EventTarget {
       this.quiet(now);
       this.tell('newgame');
     });
-    // Whatever kept the game from running, a fresh page tries it all again.
-    this.retry.addEventListener('click', () => location.reload());
+    // Whatever kept the game from running is tried again: the page asks
+    // the host again for what failed ('retry').
+    this.retry.addEventListener('click', () => this.tell('retry'));
   }
 }

@@ -1,12 +1,10 @@
-// The game's program, fetched and compiled as soon as the page begins: this
-// module runs on its own as soon as it is here (async in index.html), before
-// the page's script, so that the game is on its way while the rest of the
-// page arrives.  Only the game that this browser plays is fetched: gzipped
-// where it can unpack it, plain where it cannot.  Each fault is said once it
-// is known, after one wait: a host that gives nothing for a few seconds has
-// stalled, and the page says so rather than wait for good.
-import { joined } from './bytes.js';
-import { stallMs } from './clocks.js';
+// The game's program, compiled as soon as it is here: this module runs on
+// its own as soon as it is here (the early script of index.html runs it
+// before the page's script), so that the game is compiled while the rest
+// of the page arrives.  Every file comes the one way the site fetches
+// them (fetch.js, in the early script: window.oprychyEarly.take), checked
+// by its digest, given up only when the host has gone silent; here its
+// faults become the player's words.
 import loadGame from './glue.js';
 import { sayFault as say } from './words.js';
 
@@ -15,11 +13,7 @@ import { sayFault as say } from './words.js';
 export class Fault extends Error {}
 export { say };
 
-// (index.html watches the page's own scripts for a stall by the same
-// clock, window.oprychyEarly.progress; on a quick link this may be here
-// before its script, which then finds the game asked for.)
-const early = (window.oprychyEarly ??= { progress: performance.now() });
-const progress = () => (early.progress = performance.now());
+const early = window.oprychyEarly;
 
 // The device's storage, opened once the first screen is drawn, while the
 // page's script is still on its way: the first touch of it waits for the
@@ -43,138 +37,65 @@ export const files = (() => {
   }
 })();
 
-// `promise`, or a stall once nothing of the page's files has come for
-// stallMs (then `abort`).  A file that the page wants only once its game
-// plays is awaited however long its host takes (`patient`): nothing waits
-// for it, and a game in play fetches nothing, so that clock would run out
-// in any game that lasts a while.
-function watched(promise, abort, patient = false) {
-  if (patient) return promise;
-  let timer;
-  const stalled = new Promise((resolve, reject) => {
-    const look = () => {
-      const idle = performance.now() - early.progress;
-      if (idle < stallMs) timer = setTimeout(look, stallMs - idle + 10);
-      else {
-        // (The stall first: an aborted read would end as if the file had.)
-        reject(new Fault(say.stalled));
-        abort?.();
-      }
-    };
-    look();
-  });
-  return Promise.race([promise, stalled]).finally(() => clearTimeout(timer));
-}
-
-// A file's bytes, read to the end: a fetch that fails is the network's
-// fault, an answer other than 200 the server's, a body cut off a dropped
-// connection.
-async function download(url, options, given, patient) {
-  const controller = new AbortController();
-  const abort = () => controller.abort();
-  progress();
-  let response;
+// A file of the site, checked against its digest: { bytes, plain }, or
+// the fault in words.  A copy that failed is asked of the host afresh the
+// next time it is wanted ("Spróbuj ponownie").  A file that the page wants
+// only once its game plays is awaited however long its host takes
+// (`patient`): nothing waits for it, and a game in play fetches nothing,
+// so that the host's silence then would run out in any game that lasts a
+// while.  (`plain`: the unpacked game, right too for the packed one's name.)
+const faults = { fetch: say.fetch, dropped: say.dropped, stalled: say.stalled, wrong: say.wrong,
+  missing: (status) => say.missing(status), server: (status) => say.server(status) };
+export async function fetched(file, options) {
   try {
-    response = await watched(given ?? fetch(url, { ...options, signal: controller.signal }), abort, patient);
+    return await early.take(file, options);
   } catch (error) {
-    throw error instanceof Fault ? error : new Fault(say.fetch);
+    const words = faults[error.fault] ?? say.fetch;
+    throw new Fault(typeof words === 'function' ? words(error.status) : words);
   }
-  if (!response.ok) {
-    response.body?.cancel().catch(() => {});
-    throw new Fault(response.status === 404 || response.status === 410 ? say.missing(response.status) : say.server(response.status));
-  }
-  const pieces = [];
-  let length = 0;
-  try {
-    const reader = response.body.getReader();
-    for (;;) {
-      const { done, value } = await watched(reader.read(), () => reader.cancel().catch(() => {}), patient);
-      if (done) break;
-      progress();
-      pieces.push(value);
-      length += value.length;
-    }
-  } catch (error) {
-    throw error instanceof Fault ? error : new Fault(say.dropped);
-  }
-  return joined(pieces, length);
 }
+export const fetchChecked = async (file, options) => (await fetched(file, options)).bytes;
 
-// Whether these bytes are the build's, where the page can tell (a secure
-// page: crypto.subtle); else null.
-const digest = globalThis.crypto?.subtle ? async (bytes, integrity) => {
-  const [name, want] = integrity.split('-');
-  const got = new Uint8Array(await crypto.subtle.digest(name.replace('sha', 'SHA-'), bytes));
-  return btoa(String.fromCharCode(...got)) === want;
-} : null;
+// The addresses of scripts that the page itself names (the early script's
+// policy, where the browser keeps Trusted Types).
+export const scriptUrl = (address) => early.scriptUrl(address);
 
-// A file of the game, checked against its digest by the browser: its own
-// copy (the one index.html asked for, if it is this one).  A fetch that
-// fails so is the network's, or a copy that is not the build's; the server,
-// asked afresh and unchecked, tells which, and where the page can check the
-// bytes itself, a good copy from it plays.  (`patient`: as for watched.)
-export async function fetchChecked({ url, integrity }, { patient = false } = {}) {
-  const given = early.url === url ? early.response : null;
-  early.response = null; // (taken once)
-  try {
-    return await download(url, { integrity, priority: 'high' }, given, patient);
-  } catch (fault) {
-    if (fault.message !== say.fetch) throw fault;
-  }
-  const bytes = await download(url, { cache: 'reload', priority: 'high' }, null, patient);
-  if (digest && (await digest(bytes, integrity))) return bytes;
-  throw new Fault(say.wrong);
-}
-
-// The addresses of scripts that the page itself names: where the browser
-// keeps Trusted Types, the service worker and the site's own modules are
-// the only ones it may.
-let policy = null;
-export function scriptUrl(address) {
-  if (!globalThis.trustedTypes) return address;
-  const own = (asked) => asked === 'sw.js' || Object.values(files ?? {}).some(({ url }) => asked === `./${url}`);
-  policy ??= trustedTypes.createPolicy('oprychy', { createScriptURL: (asked) => (own(asked) ? asked : null) });
-  return policy.createScriptURL(address);
-}
-
-// A module of the page that it wants only later, checked against its
-// digest by the browser as a script of the page, then taken as what it
-// exports (one address is one module on a page: it is not asked for
-// again); or the fault, or a stall.  (`patient`: as for watched.)
-export function later({ url, integrity }, { patient = false } = {}) {
-  const address = `./${url}`;
-  progress();
-  return watched(new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.type = 'module';
-    script.integrity = integrity;
-    script.src = scriptUrl(address);
-    script.addEventListener('load', () => resolve(import(address)));
-    script.addEventListener('error', () => reject(new Fault(say.fetch)));
-    document.head.append(script);
-  }), null, patient);
+// A module of the page that it wants only later, made from its checked
+// bytes, then taken as what it exports; or the fault.  (`patient`: as for
+// fetched.)
+export async function later(file, options) {
+  return import(early.module(file, await fetched(file, options)));
 }
 
 // The program is fetched and compiled once; each game is a fresh instance of
 // it, so a page once loaded plays on without the network.  Where the browser
 // can unpack it, the game comes gzipped, a third of the bytes.  (Its glue
 // is in this file: a few hundred bytes, not worth a request of its own.)
-export const program = (async () => {
+async function compiled() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') throw new Fault(say.noWasm);
   if (!files) throw new Fault(say.wrongPage);
+  // (A host that sent the packed game encoded, Content-Encoding: gzip, gave
+  // the browser's unpacked bytes: the plain game's, and taken as such.)
   const packed = typeof DecompressionStream === 'function';
-  const bytes = await fetchChecked(packed ? files.packed : files.wasm);
+  const { bytes, plain } = await fetched(packed ? files.packed : files.wasm, { plain: packed ? files.wasm : null });
   // (Unpacked and compiled as one stream, where the browser compiles one.)
   const headers = { 'Content-Type': 'application/wasm' };
-  const wasm = packed ? new Response(new Response(bytes).body.pipeThrough(new DecompressionStream('gzip')), { headers })
+  const wasm = packed && !plain ? new Response(new Response(bytes).body.pipeThrough(new DecompressionStream('gzip')), { headers })
     : new Response(bytes, { headers });
   const module = await (typeof WebAssembly.compileStreaming === 'function'
     ? WebAssembly.compileStreaming(wasm)
-    : wasm.arrayBuffer().then((plain) => WebAssembly.compile(plain))
+    : wasm.arrayBuffer().then((unpacked) => WebAssembly.compile(unpacked))
   ).catch(() => {
     throw new Fault(say.compile);
   });
   return { loadGame, module };
-})();
+}
+export let program = compiled();
+// "Spróbuj ponownie": a program that could not be had is made again, and
+// only what failed of it is asked for again, of the host.
+export function again() {
+  program = program.catch(() => compiled());
+  program.catch(() => {});
+}
 // (Whoever awaits the program hears how it failed; until then, no one.)
 program.catch(() => {});

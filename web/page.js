@@ -8,7 +8,7 @@
 import { Controls } from './controls.js';
 import { plainChoice } from './game.js';
 import { HintSwitch } from './hint-switch.js';
-import { Fault, fetchChecked, files, later, program, say as faults, scriptUrl } from './load.js';
+import { again, Fault, fetchChecked, files, later, program, say as faults, scriptUrl } from './load.js';
 import { linkedRun } from './replay.js';
 import { Resume } from './resume.js';
 import { Run } from './run.js';
@@ -28,7 +28,8 @@ const resume = new Resume();
 // Without its style (a host that changed the page, so that the style is no
 // longer the one its policy allows) the page says so, and its controls stay
 // big enough for a finger.
-addEventListener('load', () => {
+// (The page's script may come after the document's load.)
+function styled() {
   if (getComputedStyle(document.documentElement).getPropertyValue('--ground')) return;
   $('style-notice').hidden = false;
   for (const control of document.querySelectorAll('button, input')) {
@@ -36,7 +37,9 @@ addEventListener('load', () => {
     control.style.minHeight = '44px';
     control.style.margin = '2px';
   }
-});
+}
+if (document.readyState === 'complete') styled();
+else addEventListener('load', styled);
 
 // The table of every game there is, and what the page makes of it (the
 // hints, and the end of a fallen run: fallen.js), fetched once the first
@@ -50,10 +53,16 @@ let firstScreen;
 // is only a new game.  (The worker that had the page when it began tells
 // whether one took over before.)
 let updates = { played: false, reloads: () => false };
-const startedWith = navigator.serviceWorker?.controller ?? null;
+// (Only a worker of this page's folder is this site's: a site in a folder
+// above may have the page until this one's takes over.)
+const own = (worker) => (worker?.scriptURL === new URL('sw.js', location.href).href ? worker : null);
+const startedWith = own(navigator.serviceWorker?.controller);
 const keys = [...document.querySelectorAll('#keys [data-line]')];
 const hintSwitch = new HintSwitch($('hint'));
 let hints = null; // with the table
+// (Once the game is here, tried again or not.)
+let gameIsHere;
+const gameHere = new Promise((resolve) => (gameIsHere = resolve));
 const table = new Promise((resolve) => (firstScreen = resolve))
   .then(() => (files ? Promise.all([fetchChecked(files.analysis, { patient: true }), later(files.fallen, { patient: true })])
     : Promise.reject(new Error('no list of files'))))
@@ -63,7 +72,10 @@ const table = new Promise((resolve) => (firstScreen = resolve))
     // it takes the page's copy of each file, and no file is asked of the
     // host twice.
     const played = updates.played;
-    updates = new Updates($('update'), program, scriptUrl('sw.js'), startedWith);
+    // (On a first visit, with the page's own copies, handed over.)
+    const handed = startedWith || !globalThis.caches ? null
+      : early.handOver(`oprychy ${new URL('./', location.href).href} handed`).catch(() => {});
+    updates = new Updates($('update'), gameHere.then(() => handed), scriptUrl('sw.js'), startedWith, own);
     updates.played = played;
     return {
       hints: new Hints(hintSwitch, keys, (moves) => hints(tree, moves)),
@@ -118,6 +130,7 @@ window.oprychy = {};
 function start() {
   run?.retire();
   run = new Run(program);
+  program.then(gameIsHere, () => {});
   const me = run;
   window.oprychy = { run: me, transcript, get hints() { return hints?.figures ?? null; } };
   if (games++ > 0) {
@@ -214,6 +227,12 @@ controls.addEventListener('endinput', () => run.endInput());
 // (The new game is set up in a task of its own, after the tap's: on a slow
 // phone neither holds the page long.)
 controls.addEventListener('newgame', () => updates.reloads() || setTimeout(start));
+// "Spróbuj ponownie": what failed is asked for again, and a new game starts
+// on it.
+controls.addEventListener('retry', () => {
+  again();
+  start();
+});
 // (A replay is play too: a new build waits for the next game.)
 controls.addEventListener('moved', () => {
   updates.played = true;

@@ -83,7 +83,7 @@ html = html.replace(/ (href|src)="([^"]+)"/g, (whole, attribute, name) => {
 });
 // (The source maps are for a browser's tools, not for the page; the
 // page's own scripts are named, with their digests, where it loads them.)
-const listed = new Set(['wasm', 'packed', 'analysis', 'fallen', 'replay']);
+const listed = new Set(['load', 'page', 'wasm', 'packed', 'analysis', 'fallen', 'replay']);
 const files = {};
 for (const [name, key] of Object.entries(stamped))
   if (listed.has(key)) files[key] = { url: named[name], integrity: digest[named[name]] };
@@ -122,6 +122,11 @@ for (const [name, ms] of Object.entries(clocks)) {
 // The one inline script, the early request for the game, minified by the
 // pinned esbuild as the page's other scripts are, and allowed by its
 // digest in the page's policy.
+// The one way the site's files are fetched (fetch.js), in the early
+// script and in the worker.
+const fetching = readFileSync(join(stage, 'fetch.js'), 'utf8');
+if (!html.includes('/* @FETCH@ */')) throw new Error('index.html has no place for the way files are fetched (@FETCH@)');
+html = html.replace('/* @FETCH@ */', () => fetching);
 const early = html.match(/<script>([^]*?)<\/script>/);
 if (!early || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
 const script = transformSync(early[1], { minify: true, target: 'es5', charset: 'utf8' }).code.trim();
@@ -137,10 +142,14 @@ const kept = Object.entries(digest).filter(([name]) => !unkept.has(Object.keys(n
   .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 const build = createHash('sha256').update(JSON.stringify(kept)).digest('hex').slice(0, 16);
 const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
+  .replace('/* @FETCH@ */', () => fetching)
   .replace('@BUILD@', build)
+  .replace("'@stallMs@'", String(clocks.stallMs))
   .replace('[/* @KEPT@ */]', JSON.stringify(kept))
   .replace("'@PLAIN@'", JSON.stringify(named['oprychy.wasm']))
   .replace("'@PACKED@'", JSON.stringify(named['oprychy.wasm.gz']));
+for (const place of ['@FETCH@', '@BUILD@', '@stallMs@', '@KEPT@', '@PLAIN@', '@PACKED@'])
+  if (worker.includes(place)) throw new Error(`sw.js: ${place} left, or more than once`);
 writeFileSync(join(site, 'sw.js'), worker);
 
 // Nothing else in the folder.

@@ -7,8 +7,9 @@
 
 export class Updates {
   // `startedWith`: the worker that had the page when it began (null for
-  // none), as this may come later.
-  constructor(notice, ready, worker, startedWith) {
+  // none), as this may come later; `own(worker)`: the worker if it is this
+  // site's (its folder's), else null.
+  constructor(notice, ready, worker, startedWith, own) {
     this.notice = notice;
     this.played = false; // the player has sent something on this page
     this.waiting = false; // a new build is ready to play
@@ -18,6 +19,7 @@ export class Updates {
     // build's own.)
     let controlled = Boolean(startedWith);
     const changed = () => {
+      if (!own(serviceWorker.controller)) return;
       if (!controlled) {
         controlled = true;
         return;
@@ -30,7 +32,7 @@ export class Updates {
     };
     serviceWorker.addEventListener('controllerchange', changed);
     // (One that took over before this was here.)
-    if (serviceWorker.controller !== startedWith) changed();
+    if (own(serviceWorker.controller) !== startedWith) changed();
     ready.then(() => serviceWorker.register(worker)).catch(() => {});
   }
 

@@ -13,11 +13,12 @@ import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import {
   ctrlD, findProgram, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
   transcriptOf, transcriptText, waitUntil,
 } from './harness.mjs';
+import { hostCases } from './misbehaving.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
 // (CI installs every engine and driver: there a missing one is a failure.)
@@ -586,6 +587,12 @@ describe(`storage refused in ${engine}`, () => {
       await page.close();
     }
   });
+});
+
+// Hosts that misbehave as real ones do (misbehaving.mjs, as in Chromium).
+describe(`a host that misbehaves, in ${engine}`, () => {
+  afterEach(() => server.answer(null));
+  for (const { name, run } of hostCases(site, native)) test(name, { timeout: testMs }, () => run({ open, server }));
 });
 
 // After the fall, and a run's link: the hint's figures, a replay that the

@@ -31,12 +31,17 @@ const types = {
 // `reply(request, response, count)` writes instead (count: how many times
 // that file was asked for, this one included), until `answer(null)`.
 // `compress`: text files gzipped to whoever accepts it, as most hosts do.
+// Like most hosts it sends the rest of a file from a place (Range: bytes=N-,
+// with If-Range its Last-Modified), with 206.
+// `sites`: another site in a folder below this one's, as { 'stara/': ROOT }.
 const compressible = new Set(['.html', '.js', '.css', '.txt', '.svg', '.webmanifest']);
 export async function serve(root, { folder = '/', validators = true, compress = false } = {}) {
   const server = {
     root,
+    sites: {},
     sent: { bytes: 0, responses: 0 },
     log: [],
+    ranges: [], // 'name bytes=N-' for each request of the rest of a file
     strangers: [],
     fault: null,
     answer(test, reply) {
@@ -52,14 +57,20 @@ export async function serve(root, { folder = '/', validators = true, compress = 
     reset() {
       this.sent = { bytes: 0, responses: 0 };
       this.log = [];
+      this.ranges = [];
     },
   };
   const http = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const name = path.startsWith(folder) ? normalize(path.slice(folder.length) || '.') : null;
     ++server.sent.responses;
-    if (name !== null && !name.startsWith('..')) server.log.push(name === '.' ? '' : name);
-    const file = name !== null && !name.startsWith('..') ? join(server.root, name === '.' ? 'index.html' : name) : null;
+    if (name !== null && !name.startsWith('..')) {
+      server.log.push(name === '.' ? '' : name);
+      if (request.headers.range) server.ranges.push(`${name} ${request.headers.range}`);
+    }
+    const below = name === null ? undefined : Object.keys(server.sites).find((sub) => `${name}/`.startsWith(sub));
+    const [root, inRoot] = below ? [server.sites[below], name.slice(below.length) || '.'] : [server.root, name];
+    const file = name !== null && !name.startsWith('..') ? join(root, inRoot === '.' || inRoot === '' ? 'index.html' : inRoot) : null;
     const fault = server.fault;
     if (fault && name !== null && fault.test(name === '.' ? '' : name)) {
       fault.reply(request, response, ++fault.count);
@@ -76,11 +87,16 @@ export async function serve(root, { folder = '/', validators = true, compress = 
       return;
     }
     const gzipped = compress && compressible.has(extname(file)) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '');
-    const body = gzipped ? gzipSync(readFileSync(file)) : readFileSync(file);
+    let body = gzipped ? gzipSync(readFileSync(file)) : readFileSync(file);
+    const whole = body.length;
+    const from = !gzipped && /^bytes=(\d+)-$/.exec(request.headers.range ?? '');
+    const ranged = from && Number(from[1]) < whole && (!request.headers['if-range'] || request.headers['if-range'] === modified);
+    if (ranged) body = body.subarray(Number(from[1]));
     server.sent.bytes += body.length;
-    response.writeHead(200, {
+    response.writeHead(ranged ? 206 : 200, {
       'Content-Type': types[extname(file)] || 'application/octet-stream',
       'Content-Length': body.length,
+      ...(ranged ? { 'Content-Range': `bytes ${from[1]}-${whole - 1}/${whole}` } : {}),
       ...(gzipped ? { 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' } : {}),
       ...(validators ? { 'Last-Modified': modified } : {}),
     });

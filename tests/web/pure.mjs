@@ -1,10 +1,13 @@
 // The page's pure modules on plain node:test, with no browser: the reader
 // of the game's turns (against the native game's own output, cut into
-// pieces at every place), the words, a link's moves, the analysis and the
-// page's stand.
+// pieces at every place), the words, a link's moves, the analysis, the
+// page's stand, and the one way the site's files are fetched (against a
+// host played here, on a clock of its own).
 //   node pure.mjs NATIVE_GAME
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createHash, randomBytes } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { after, analyse, hints, positions } from '../../web/analysis.js';
 import { mostChoices, mostWins } from '../../web/game.js';
@@ -142,4 +145,113 @@ describe('the page\'s stand, and what it lets the player do', () => {
     assert.deepEqual({ shown: state.shown, sends: state.sends, ends: state.ends, started: state.started },
       { shown: 'loading', sends: false, ends: false, started: false });
   });
+});
+
+// fetch.js as the early script and the worker have it, with a host of the
+// test's own in place of the network: each request (its url, init) is
+// answered by `host`, which gives { status, headers, pieces: [[ms, bytes]],
+// silent } (each piece sent ms after the one before; `silent`: the body
+// never ends).  Its clock for a stalled host is short, so that every case
+// is quick, and every time in it a fraction of that clock.
+const stallMs = 200;
+const { sha256, fetchFiles } = new Function('fetch', `${readFileSync(new URL('../../web/fetch.js', import.meta.url), 'utf8')}
+  return { sha256, fetchFiles };`)((...args) => globalThis.hostFetch(...args));
+const integrity = (bytes) => `sha256-${createHash('sha256').update(bytes).digest('base64')}`;
+function hosted(host) {
+  const asked = [];
+  globalThis.hostFetch = (url, init) => {
+    asked.push({ url, cache: init.cache, range: init.headers.Range, ifRange: init.headers['If-Range'] });
+    const { status = 200, headers = {}, pieces = [], silent = false } = host(url, init, asked.length);
+    let timer;
+    const body = new ReadableStream({
+      start(controller) {
+        let at = 0;
+        const next = () => {
+          if (at === pieces.length) return silent || controller.close();
+          const [ms, bytes] = pieces[at++];
+          timer = setTimeout(() => {
+            controller.enqueue(new Uint8Array(bytes));
+            next();
+          }, ms);
+        };
+        next();
+        init.signal?.addEventListener('abort', () => {
+          clearTimeout(timer);
+          controller.error(new DOMException('aborted', 'AbortError'));
+        });
+      },
+    });
+    return Promise.resolve(new Response(body, { status, headers }));
+  };
+  return { asked, get: fetchFiles(stallMs, () => performance.now()) };
+}
+const outcome = (promise) => promise.then((got) => ({ plain: got.plain, bytes: Buffer.from(got.bytes).toString() }),
+  (error) => ({ fault: error.fault, status: error.status }));
+
+describe('the one way the site\'s files are fetched', () => {
+  test('its SHA-256 is the standard\'s, at every length about a block\'s edges', () => {
+    for (const length of [0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 1000, 70000]) {
+      const bytes = randomBytes(length);
+      assert.equal(sha256(bytes), createHash('sha256').update(bytes).digest('base64'), `${length} bytes`);
+    }
+  });
+
+  const file = (text) => ({ url: text, integrity: integrity(text) });
+  const slow = (text, ms) => [...text].map((c) => [ms, Buffer.from(c)]);
+  test('slowness is no stall: a file silent for longer than the clock, while another still comes, is had', async () => {
+    const { get } = hosted((url) => (url === 'slow'
+      ? { pieces: slow('slow', stallMs / 2) }
+      : { pieces: [[stallMs * 2.5, Buffer.from('quiet')]] }));
+    assert.deepEqual(await Promise.all([outcome(get(file('slow'))), outcome(get(file('quiet')))]),
+      [{ plain: false, bytes: 'slow' }, { plain: false, bytes: 'quiet' }]);
+  });
+  test('silence is a stall: every request still open is given up, but a patient one', async () => {
+    const { get } = hosted((url) => ({ pieces: [[0, Buffer.from(url.slice(0, 2))]], silent: true }));
+    const patient = get(file('patient'), { patient: true });
+    assert.deepEqual(await Promise.all([outcome(get(file('one'))), outcome(get(file('two')))]),
+      [{ fault: 'stalled', status: undefined }, { fault: 'stalled', status: undefined }]);
+    assert.equal(await Promise.race([patient.then(() => 'had', () => 'given up'), new Promise((r) => setTimeout(r, stallMs * 2, 'open'))]),
+      'open');
+  });
+  test('after a stall, the next ask goes past the caches for the rest alone, and a whole file right by its digest is had', async () => {
+    const text = 'abcdefgh';
+    const { asked, get } = hosted((url, init, count) => (count === 1
+      ? { headers: { 'Last-Modified': 'Mon, 04 Jan 2027 10:00:00 GMT' }, pieces: [[0, Buffer.from('abc')]], silent: true }
+      : { status: 206, headers: { 'Content-Range': 'bytes 3-7/8' }, pieces: [[0, Buffer.from('defgh')]] }));
+    assert.equal((await outcome(get(file(text)))).fault, 'stalled');
+    assert.deepEqual(await outcome(get(file(text))), { plain: false, bytes: text });
+    assert.deepEqual(asked.map(({ cache, range, ifRange }) => ({ cache, range, ifRange })), [
+      { cache: 'default', range: undefined, ifRange: undefined },
+      { cache: 'reload', range: 'bytes=3-', ifRange: 'Mon, 04 Jan 2027 10:00:00 GMT' },
+    ]);
+  });
+  test('a host that sends the whole file again for the rest of it: the whole is had', async () => {
+    const { get } = hosted((url, init, count) => (count === 1
+      ? { headers: { ETag: '"x"' }, pieces: [[0, Buffer.from('ab')]], silent: true }
+      : { pieces: [[0, Buffer.from('abcd')]] }));
+    assert.equal((await outcome(get(file('abcd')))).fault, 'stalled');
+    assert.deepEqual(await outcome(get(file('abcd'))), { plain: false, bytes: 'abcd' });
+  });
+  for (const { name, answers, want, caches } of [
+    { name: 'a wrong copy, then the host\'s right one: had', answers: ['wrong', 'right'], want: { plain: false, bytes: 'right' },
+      caches: ['default', 'reload'] },
+    { name: 'wrong from the caches and the host: said to be wrong', answers: ['wrong', 'also'], want: { fault: 'wrong', status: undefined },
+      caches: ['default', 'reload'] },
+    { name: 'the bytes of the other digest given (the unpacked game): had, and said so', answers: ['plain'],
+      want: { plain: true, bytes: 'plain' }, caches: ['default'] },
+  ]) {
+    test(name, async () => {
+      const { asked, get } = hosted((url, init, count) => ({ pieces: [[0, Buffer.from(answers[count - 1])]] }));
+      assert.deepEqual(await outcome(get(file('right'), { plain: file('plain') })), want);
+      assert.deepEqual(asked.map(({ cache }) => cache), caches);
+    });
+  }
+  for (const [status, fault] of [[404, 'missing'], [410, 'missing'], [500, 'server'], [503, 'server']]) {
+    test(`an answer ${status}: said as ${fault}, and the next ask goes past the caches`, async () => {
+      const { asked, get } = hosted((url, init, count) => (count === 1 ? { status } : { pieces: [[0, Buffer.from('x')]] }));
+      assert.deepEqual(await outcome(get(file('x'))), { fault, status });
+      assert.deepEqual(await outcome(get(file('x'))), { plain: false, bytes: 'x' });
+      assert.deepEqual(asked.map(({ cache }) => cache), ['default', 'reload']);
+    });
+  }
 });

@@ -35,7 +35,7 @@ if (!executablePath || !chromium) {
 const {
   packed: { url: packed }, wasm: { url: plain }, analysis: { url: analysis }, fallen: { url: fallen },
 } = siteFiles(site);
-const pageScript = readFileSync(join(site, 'index.html'), 'utf8').match(/<script type="module" src="(page\.[^"]+)"/)[1];
+const pageScript = siteFiles(site).page.url;
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 const maintenance = (request, response) =>
   response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');
@@ -133,9 +133,10 @@ describe('a host that answers wrongly', () => {
     await context.close();
   });
 
-  test('the game right for the page and wrong for its worker: nothing wrong is kept, and the next visit plays', async () => {
+  test('the game right for the page and wrong for its worker: the page\'s copy is kept, and the next visit plays', async () => {
     // The first answer is the game, not to be kept by the browser; every
-    // later one, the maintenance page.
+    // later one, the maintenance page.  The worker keeps the page's own
+    // checked copy, handed over, and asks the host for nothing.
     const game = readFileSync(join(site, packed));
     server.answer((name) => name === packed, (request, response, count) => {
       if (count > 1) return maintenance(request, response);
@@ -143,12 +144,14 @@ describe('a host that answers wrongly', () => {
     });
     const { page, context } = await open(server.home);
     await settled(driven(page));
-    // The worker tries to keep the site: the browser's copy of the game, then
-    // the host's, both wrong, and it gives up.
-    await waitUntil(() => server.fault.count >= 3, 15000, 'the worker asking for the game twice');
-    await waitUntil(() => page.evaluate(async () => !(await navigator.serviceWorker.getRegistration())?.installing), 15000,
-                    'the worker giving up');
-    assert.ok(!(await cached(page)).includes(packed), 'the wrong file is kept');
+    assert.equal(await workerReady(page), true);
+    await waitUntil(async () => (await cached(page)).includes(packed), 15000, 'the worker keeping the game');
+    const copy = await page.evaluate(async (name) => {
+      const own = (await caches.keys()).find((key) => !key.endsWith(' handed'));
+      return [...new Uint8Array(await (await (await caches.open(own)).match(name)).arrayBuffer())];
+    }, packed);
+    assert.ok(Buffer.from(copy).equals(game), 'the game kept is not the build\'s');
+    assert.equal(server.fault.count, 1, 'the worker asked the host for the game');
     server.answer(null);
     await page.reload();
     await settled(driven(page), ['failed', 'waiting', 'over']).catch(() => {});
@@ -413,13 +416,16 @@ describe("the page's security policy", () => {
     for (const directive of ["default-src 'self'",
                              "object-src 'none'", "base-uri 'none'", "form-action 'none'", "require-trusted-types-for 'script'"])
       assert.ok(policy.includes(directive), `no ${directive} in ${policy}`);
-    // Scripts: the site's own, and the one inline script (the early request
-    // for the game) by its digest, and no other.
+    // Scripts: the site's own, and the one inline script (the early
+    // requests for the game and the page's scripts) by its digest, and no
+    // other.
     const inline = await page.evaluate(() => [...document.querySelectorAll('script:not([src]):not([type])')]
       .map((script) => script.textContent));
     assert.equal(inline.length, 1);
     const digest = createHash('sha256').update(inline[0]).digest('base64');
-    assert.match(policy, new RegExp(`(^|; )script-src 'self' 'sha256-${digest.replace(/[+/]/g, '\\$&')}' 'wasm-unsafe-eval'(;|$)`));
+    // (blob: for the page's own scripts, which it runs from the bytes it
+    // checked; where the browser keeps Trusted Types, only those.)
+    assert.match(policy, new RegExp(`(^|; )script-src 'self' blob: 'sha256-${digest.replace(/[+/]/g, '\\$&')}' 'wasm-unsafe-eval'(;|$)`));
     // Style: the one inline style by its digest, and no other.
     const styles = await page.evaluate(() => [...document.querySelectorAll('style')].map((style) => style.textContent));
     assert.equal(styles.length, 1);

@@ -142,29 +142,30 @@ describe('the page\'s script arrives late', () => {
   }
 });
 
-// On a quick link the game's own script (load.js) can be here, and asking
-// for the game, before the page's early script is read, which comes after
-// it: the page then asks for the game once, not twice, and plays.  (The
-// page is sent in two parts, the second once load.js has asked.)
-test('load.js here before the early script: the game asked for once, and played', async () => {
+// The early script asks for the game and the page's scripts as soon as it
+// is read, not once the rest of the document has come: the page is sent in
+// two parts, the second only once the first has asked for all three (each
+// once), and then it plays.
+test('the early script asks for the game and the page\'s scripts before the rest of the page has come', async () => {
   const html = readFileSync(join(site, 'index.html'), 'utf8');
-  const split = html.indexOf('<script>');
-  assert.ok(split > html.indexOf('load.'), 'no early script after load.js in index.html');
-  const game = siteFiles(site).packed.url;
+  const split = html.indexOf('</script>', html.indexOf('<script>')) + '</script>'.length;
+  const { packed, load, page: script } = siteFiles(site);
+  const wanted = [packed.url, load.url, script.url];
   server.reset();
   let first = false;
   server.answer((name) => name === '', async (request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
     response.write(html.slice(0, split));
-    first = await waitUntil(() => server.asked()[game] >= 1, 30000, 'load.js asking for the game').catch(() => false);
+    first = await waitUntil(() => wanted.every((url) => server.asked()[url] >= 1), 30000, 'the early script asking for its files')
+      .catch(() => false);
     response.end(html.slice(split));
   });
   try {
     const { page, context } = await open(null, phone);
     await page.goto(server.home, { waitUntil: 'commit' });
     await page.waitForFunction(() => document.body?.dataset.state === 'waiting', null, { timeout: 30000 });
-    assert.ok(first, 'load.js did not ask for the game before the rest of the page came');
-    assert.equal(server.asked()[game], 1, 'how many times the game was asked for');
+    assert.ok(first, `the early script did not ask for ${wanted.join(', ')} before the rest of the page came`);
+    for (const url of wanted) assert.equal(server.asked()[url], 1, `how many times ${url} was asked for`);
     await page.locator('#keys [data-line="2"]').tap();
     await answered(page, '2\n');
     await context.close();
