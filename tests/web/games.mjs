@@ -158,8 +158,9 @@ test('a first visit: the first screen, the line named and focused, each turn rea
 });
 
 // Many games in one tab, their moves typed and tapped by turns: after the
-// twelfth the page holds no more nodes and no more listeners than after
-// the second (the garbage collected first; the first game makes what the
+// twelfth the page holds no more listeners than after the second, and no
+// more nodes but the one or two that its status makes and takes away (the
+// garbage collected first; the first game makes what the
 // page keeps from then on).  (Each line typed is a step of the browser's
 // own undo history in the field, nodes and all, up to a thousand steps: a
 // new game's line starts with none of the last game's.)
@@ -189,6 +190,10 @@ test('a dozen games in one tab, typed and tapped: as light after the twelfth as 
     await page.locator('#new-game').tap();
     await page.waitForFunction(() => document.body.dataset.state === 'waiting' && !window.oprychy.analysis, null, { timeout: 10000 });
   }
-  assert.deepEqual(seen.at(-1), seen[1], `after each game: ${JSON.stringify(seen)}`);
+  // (A node or two comes and goes with the page's own status: growth is a
+  // node or more with every game, ten or more by the twelfth.)
+  const [second, last] = [seen[1], seen.at(-1)];
+  assert.equal(last.listeners, second.listeners, `listeners after each game: ${JSON.stringify(seen)}`);
+  assert.ok(last.nodes <= second.nodes + 2, `nodes after each game: ${JSON.stringify(seen)}`);
   await context.close();
 });
