@@ -150,7 +150,9 @@ const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
   .replace("'@PACKED@'", JSON.stringify(named['oprychy.wasm.gz']));
 for (const place of ['@FETCH@', '@BUILD@', '@stallMs@', '@KEPT@', '@PLAIN@', '@PACKED@'])
   if (worker.includes(place)) throw new Error(`sw.js: ${place} left, or more than once`);
-writeFileSync(join(site, 'sw.js'), worker);
+// (Minified as the page's scripts are, once its places are filled: every
+// visit's first fetches it, and its comments are the most of it.)
+writeFileSync(join(site, 'sw.js'), transformSync(worker, { minify: true, target: 'es2020', charset: 'utf8' }).code);
 
 // Nothing else in the folder.
 const wanted = new Set([...Object.values(named), 'index.html', 'sw.js']);

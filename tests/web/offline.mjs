@@ -24,7 +24,7 @@ function newBuild() {
   writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<title>Nowe '));
   const stamp = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'stamp.mjs');
   spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { stdio: 'inherit' });
-  const cache = readFileSync(join(build, 'site', 'sw.js'), 'utf8').match(/const cacheName = `[^`]* ([0-9a-f]+)`/)[1];
+  const cache = readFileSync(join(build, 'site', 'sw.js'), 'utf8').match(/cacheName\s*=\s*`[^`]* ([0-9a-f]+)`/)[1];
   return { root: join(build, 'site'), cache, remove: () => rmSync(build, { recursive: true, force: true }) };
 }
 // (Until the title begins so, for two minutes of the clock at most: a new

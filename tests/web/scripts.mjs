@@ -99,10 +99,10 @@ test('doc/strona.md: the weights of the game, its table and a first visit, and t
     ['the packed game', /grę \(około ([\d,]+) KB\)/, kb(one(/\.wasm\.gz$/))],
     ['the table of games', /tabelę ([\d,]+) KB/, kb(one(/^analysis\./))],
     ['a first visit', /przy pierwszej wizycie pobiera około ([\d,]+) KB/, firstVisit],
-    // (WebKit's worker, which does not see what the page itself loaded:
-    // the page, its scripts but the worker's and the replay's, and its icon.)
-    ['again in WebKit', /jej skrypty i ikonę \(około ([\d,]+) KB/,
-      ['index.html', 'icon.svg', ...named.filter((name) => /^(load|page|fallen)\.\w+\.js$/.test(name))].reduce((sum, name) => sum + kb(name), 0)],
+    // (WebKit's worker, which does not see what the browser fetched for
+    // the page: the page itself and its icon; the page hands it the rest.)
+    ['again in WebKit', /samą stronę i jej ikonę \(około ([\d,]+) KB/,
+      ['index.html', 'icon.svg'].reduce((sum, name) => sum + kb(name), 0)],
   ]) {
     const said = doc.match(pattern)?.[1];
     if (!said) wrong.push(`${what}: no figure (${pattern})`);
