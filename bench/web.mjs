@@ -27,6 +27,7 @@ import { randomBytes } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { buildSync } from 'esbuild';
 import { chromium } from 'playwright-core';
 import { chromiumArgs, chromiumPath, serve, siteFiles } from '../tests/web/harness.mjs';
@@ -150,7 +151,7 @@ const fetched = (bytes) => {
 .then((r) => r.arrayBuffer()).then(() => (window.fetchedAt = performance.now()))</script>`));
   return folder;
 };
-const glue = buildSync({ entryPoints: [new URL('../web/glue.js', import.meta.url).pathname], bundle: true, format: 'iife',
+const glue = buildSync({ entryPoints: [fileURLToPath(new URL('../web/glue.js', import.meta.url))], bundle: true, format: 'iife',
   globalName: 'glue', minify: true, write: false, target: 'es2021' }).outputFiles[0].text;
 const gameOnly = mkdtempSync(join(tmpdir(), 'oprychy-floor-'));
 writeFileSync(join(gameOnly, 'game.wasm.gz'), readFileSync(wasm));

@@ -13,6 +13,7 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { stallMs } from '../../web/clocks.js';
 import { lines, playAgainstNative, settled, siteFiles, waitUntil } from './harness.mjs';
 
@@ -23,7 +24,7 @@ function rebuilt(site, title) {
   cpSync(join(site, '..', 'stage'), join(build, 'stage'), { recursive: true });
   const index = join(build, 'stage', 'index.html');
   writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', `<title>${title}`));
-  const stamp = new URL('../../web/stamp.mjs', import.meta.url).pathname;
+  const stamp = fileURLToPath(new URL('../../web/stamp.mjs', import.meta.url));
   const made = spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { encoding: 'utf8' });
   assert.equal(made.status, 0, made.stderr);
   return { root: join(build, 'site'), remove: () => rmSync(build, { recursive: true, force: true }) };
