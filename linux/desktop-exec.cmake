@@ -1,5 +1,5 @@
 # The launcher's path as a desktop entry's Exec writes one argument,
-# whatever the folder's name, as the desktop entry specification has it:
+# whatever the folder's name, as freedesktop.org's Desktop Entry rules have it:
 # bare where the path has none of its reserved characters (a blank, tab,
 # " ' \ > < ~ | & ; $ * ? # ( ) `), as rpmlint and other readers of a
 # package's entries take its program by the first word; otherwise in double

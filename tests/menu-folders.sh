@@ -115,7 +115,7 @@ XDG_DATA_HOME=$tmp/nl/data "$tmp/nl/gry$nl/share/oprychy/dodaj-do-menu" >"$tmp/n
   fail "dodaj-do-menu in a folder whose name ends in a newline: status $status, no refusal: $(cat "$tmp/nl/said")"
 echo "ok: dodaj-do-menu in a folder whose name ends in a newline: says the menu cannot hold it, writes nothing"
 
-# XDG_DATA_HOME relative, as the XDG Base Directory Specification says to
+# XDG_DATA_HOME relative, as the XDG Base Directory rules say to
 # ignore: the entry goes where the menu reads it, ~/.local/share, and
 # nothing under the current folder.
 set -- "$tmp"/*/"Moje gry"
