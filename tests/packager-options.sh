@@ -13,8 +13,8 @@
 # packaging.install's checks (lintian's and rpmlint's too, where they are).
 # GNUInstallDirs' folders may be given whole (-DCMAKE_INSTALL_DATAROOTDIR=
 # /usr/share installs what share does).  Node is no matter to the game and
-# its packages: a builder without it, or with one too old for the page
-# (Debian 11's and Ubuntu 22.04's 12), configures and packs the same.
+# its packages: a builder without it configures and packs the same (one
+# too old for the page: old-node.sh).
 #   packager-options.sh SOURCE CXX BUILDER
 # (BUILDER: the builder's own choices, as the build that tests this one
 # was configured with them: cmake -C.)
@@ -86,24 +86,3 @@ cmake -DCMAKE_INSTALL_DATAROOTDIR=/usr/share "$tmp/build" >"$tmp/absolute.log" 2
 diff -r "$tmp/destdir" "$tmp/absolute" >"$tmp/absolute.diff" 2>&1 ||
   fail "-DCMAKE_INSTALL_DATAROOTDIR=/usr/share installs otherwise than share: $(head -n 20 "$tmp/absolute.diff")"
 echo "ok: -DCMAKE_INSTALL_DATAROOTDIR=/usr/share, the same install"
-
-# A node older than the page's scripts ask for, as Debian 11 and Ubuntu
-# 22.04 have it (12: no Array.prototype.at), stood in for by this node:
-# configure goes on, and writes the packages' changelogs all the same.
-if real=$(command -v node); then
-  mkdir "$tmp/old-node"
-  echo 'delete Array.prototype.at;' >"$tmp/old-node/node-12.cjs"
-  cat >"$tmp/old-node/node" <<EOF
-#!/bin/sh
-case \${1-} in --version | -v) echo v12.22.9 && exit 0 ;; esac
-exec '$real' --require '$tmp/old-node/node-12.cjs' "\$@"
-EOF
-  chmod +x "$tmp/old-node/node"
-  PATH=$tmp/old-node:$PATH cmake -C "$builder" -S "$source" -B "$tmp/old-node/build" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DBUILD_TESTING=OFF >"$tmp/old-node.log" 2>&1 || fail "configure with node 12 failed: $(tail -n 8 "$tmp/old-node.log")"
-  grep -q '^oprychy (.*) .*; urgency=' "$tmp/old-node/build/changelog.debian" ||
-    fail "with node 12, configure wrote no Debian changelog"
-  echo "ok: with node 12, configure works and writes the changelogs"
-else
-  echo "no node here: a node too old is not tried"
-fi
