@@ -25,14 +25,19 @@ refuse() {
 # The version of the sources SOURCE, as their build has it (cmake/version.cmake):
 # project()'s, with CHANGELOG.md's word on whether it is released yet.
 version_of() { cmake -DSOURCE="$1" -P "$1/cmake/version.cmake"; }
+# git as the release reads a commit, whatever the maker's git config says:
+# the modes that git archive gives umask 022's, as everywhere in the
+# release (not git's own 002, nor the maker's, by tar.umask), and every
+# file as committed, with no line ends turned into CR LF (core.autocrlf,
+# core.eol, or the maker's own attributes).  committed_git ARG...
+committed_git() { git -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null "$@"; }
 # The version of the last commit of the checkout ROOT, as its source
 # tarball will have it: what the release is made of, whatever the working
 # tree holds.  committed_version_of ROOT
 committed_version_of() {
   local committed status=0
   committed=$(mktemp -d) || return 1
-  git -c core.autocrlf=false -c core.attributesFile=/dev/null -C "$1" \
-    archive --format=tar HEAD CMakeLists.txt CHANGELOG.md cmake | tar -xf - -C "$committed" &&
+  committed_git -C "$1" archive --format=tar HEAD CMakeLists.txt CHANGELOG.md cmake | tar -xf - -C "$committed" &&
     version_of "$committed" || status=1
   rm -rf -- "$committed"
   return "$status"
