@@ -224,7 +224,6 @@ for (const compress of [false, true]) {
     bareScreen: median(seen.bare.map((visit) => visit.screen)),
     fetched: median(seen.fetched.map((visit) => visit.answer)),
     game: median(seen.game.map((visit) => visit.answer)),
-    gameScreen: median(seen.game.map((visit) => visit.screen)),
     bytes: median(seen.page.map((visit) => visit.bytes)),
     before: median(seen.page.map((visit) => visit.document + visit.files)),
   };

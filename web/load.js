@@ -44,13 +44,11 @@ export const files = (() => {
 // (`patient`): nothing waits for it, and a game in play fetches nothing,
 // so that the host's silence then would run out in any game that lasts a
 // while.  (`plain`: the unpacked game, right too for the packed one's name.)
-const faults = { fetch: say.fetch, dropped: say.dropped, stalled: say.stalled, wrong: say.wrong,
-  missing: (status) => say.missing(status), server: (status) => say.server(status) };
-export async function fetched(file, options) {
+async function fetched(file, options) {
   try {
     return await early.take(file, options);
   } catch (error) {
-    const words = faults[error.fault] ?? say.fetch;
+    const words = say[error.fault] ?? say.fetch;
     throw new Fault(typeof words === 'function' ? words(error.status) : words);
   }
 }

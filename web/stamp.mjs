@@ -71,18 +71,14 @@ for (const name of [...Object.keys(stamped), ...plain]) {
   writeFileSync(join(site, onSite), bytes);
 }
 
-// index.html: every file it names by its name on the site, with its digest,
-// and the page's own list of the game's files; its comments are for whoever
-// reads the source, not for a phone to download.
+// index.html: the page's own list of its files, each by its name on the
+// site, with its digest; its comments are for whoever reads the source, not
+// for a phone to download.
 // (Nor the source's indenting: a line break alone is the same blank to a
 // browser.  The first screen's text comes in later.)
 let html = readFileSync(join(stage, 'index.html'), 'utf8').replace(/\n?[ \t]*<!--[^]*?-->/g, '').replace(/\n[ \t]+/g, '\n');
-html = html.replace(/ (href|src)="([^"]+)"/g, (whole, attribute, name) => {
-  if (!(name in stamped)) return whole;
-  return ` ${attribute}="${named[name]}" integrity="${digest[named[name]]}"`;
-});
-// (The source maps are for a browser's tools, not for the page; the
-// page's own scripts are named, with their digests, where it loads them.)
+// (The source maps are for a browser's tools, not for the page: the list
+// names the files that the early script fetches.)
 const listed = new Set(['load', 'page', 'wasm', 'packed', 'analysis', 'fallen', 'replay']);
 const files = {};
 for (const [name, key] of Object.entries(stamped))

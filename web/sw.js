@@ -3,7 +3,9 @@
 // that two copies on one host keep out of each other's way): on the first
 // visit online after a new build, the new build is fetched and the old one
 // thrown away.  Its files come the one way the site's files come
-// (fetch.js, written in here by the build: fetchFiles, sha256, stored).
+// (fetch.js, written in here by the build: fetchFiles, digestOf, stored;
+// a worker always has crypto.subtle, so fetch.js's own sha256 is never
+// called here).
 /* @FETCH@ */
 /* global digestOf, fetchFiles, keptHeaders, stored */
 const folder = self.registration.scope;
