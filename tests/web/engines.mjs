@@ -408,7 +408,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
   // A minimum font size (Firefox's settings, 24 px) enlarges the text as
   // 150 % does, though not the rem: the newest turn still in view from
   // its first line to the thugs' strengths, on the screen, after each move,
-  // as at 200 %; and the number keys reachable.
+  // as at 200 %, the moves made by the number keys.
   test('a minimum font size of 24 px at 360x640: the newest turn in view after each move', { timeout: testMs }, async (t) => {
     const page = await openWith({ 'font.minimum-size.x-western': 24 }, server.home, { width: 360, height: 640 });
     if (!page) {

@@ -2,10 +2,13 @@
 // for the site, the native game to check the page's game against, the
 // digest that the page keeps of standard output, the site's files by their
 // plain names, and the browsers found here.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 const types = {
@@ -314,3 +317,16 @@ export const driven = (page) => ({
   press: (keys) => page.keyboard.press(keys),
   click: (selector) => page.locator(selector).click(),
 });
+
+// Another build of the site (its title begins with `title`), made from the
+// same files as the build makes one, in a folder of its own.
+export function rebuilt(site, title) {
+  const build = mkdtempSync(join(tmpdir(), 'oprychy-site-'));
+  cpSync(join(site, '..', 'stage'), join(build, 'stage'), { recursive: true });
+  const index = join(build, 'stage', 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', `<title>${title}`));
+  const stamp = fileURLToPath(new URL('../../web/stamp.mjs', import.meta.url));
+  const made = spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { encoding: 'utf8' });
+  assert.equal(made.status, 0, made.stderr);
+  return { root: join(build, 'site'), remove: () => rmSync(build, { recursive: true, force: true }) };
+}

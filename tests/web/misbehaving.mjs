@@ -9,26 +9,10 @@
 // as a multiple of the page's own clock for a stalled host where it waits
 // on that clock.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { stallMs } from '../../web/clocks.js';
-import { lines, playAgainstNative, settled, siteFiles, waitUntil } from './harness.mjs';
-
-// Another build of the site (its title begins with `title`), made from the
-// same files as the build makes one, in a folder of its own.
-function rebuilt(site, title) {
-  const build = mkdtempSync(join(tmpdir(), 'oprychy-site-'));
-  cpSync(join(site, '..', 'stage'), join(build, 'stage'), { recursive: true });
-  const index = join(build, 'stage', 'index.html');
-  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', `<title>${title}`));
-  const stamp = fileURLToPath(new URL('../../web/stamp.mjs', import.meta.url));
-  const made = spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { encoding: 'utf8' });
-  assert.equal(made.status, 0, made.stderr);
-  return { root: join(build, 'site'), remove: () => rmSync(build, { recursive: true, force: true }) };
-}
+import { lines, playAgainstNative, rebuilt, settled, siteFiles, waitUntil } from './harness.mjs';
 
 export function hostCases(site, native) {
   const files = siteFiles(site);
@@ -59,13 +43,14 @@ export function hostCases(site, native) {
   const kept = (page) => page.waitFor(() => navigator.serviceWorker?.controller?.scriptURL === new URL('sw.js', location.href).href,
     null, 120000);
   // The page opened anew at `url`, in the same tab, and waiting.
+  // (URL, or without one the page reloaded.)
   const visit = async (page, url) => {
     await page.evaluate((to) => {
       window.before = true;
-      setTimeout(() => location.assign(to));
+      setTimeout(() => (to ? location.assign(to) : location.reload()));
     }, url);
     await waitUntil(() => page.evaluate(() => !window.before && document.readyState !== 'loading').catch(() => false), 30000,
-      `the page at ${url}`);
+      `the page at ${url ?? 'its reload'}`);
     await settled(page);
   };
   // The host gone: every request dropped, as offline.
@@ -191,17 +176,10 @@ export function hostCases(site, native) {
           response.writeHead(200, head(url, { ...immutable, 'Content-Length': half.length })).end(half));
         const page = await open(server.home);
         try {
-          const hints = () => page.waitFor(() => !window.reloading && window.oprychy?.hints !== null && window.oprychy?.hints !== undefined,
-            null, 30000);
           await settled(page);
-          await hints();
-          await page.evaluate(() => {
-            window.reloading = true;
-            setTimeout(() => location.reload());
-          });
-          await waitUntil(() => page.evaluate(() => !window.reloading).catch(() => false), 30000, 'the reload');
-          await settled(page);
-          await hints();
+          await hinted(page);
+          await visit(page);
+          await hinted(page);
           assert.equal(await page.evaluate(() => document.getElementById('hint').hidden), false, 'no hint after the reload');
         } finally {
           await page.close();

@@ -5,27 +5,20 @@
 // own; it is installable by Chromium's own verdict.
 //   node offline.mjs SITE NATIVE_GAME OUT_DIR
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { test } from 'node:test';
-import { lines, pause, workerReady } from './harness.mjs';
+import { lines, pause, rebuilt, workerReady } from './harness.mjs';
 import { args, chromium, executablePath, firstScreen, open, played, server, settled, site, state, tapKey, tapKeys, transcriptText,
 } from './chromium.mjs';
 
-// A new build: the same files with a new title, made into a site as the
-// build makes one; the name of its cache.
+// A new build: the same files with a new title (harness.mjs, rebuilt);
+// the name of its cache.
 function newBuild() {
-  const build = mkdtempSync(join(tmpdir(), 'oprychy-site-'));
-  cpSync(join(site, '..', 'stage'), join(build, 'stage'), { recursive: true });
-  const index = join(build, 'stage', 'index.html');
-  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<title>Nowe '));
-  const stamp = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'stamp.mjs');
-  spawnSync(process.execPath, [stamp, join(build, 'stage'), join(build, 'site')], { stdio: 'inherit' });
-  const cache = readFileSync(join(build, 'site', 'sw.js'), 'utf8').match(/cacheName\s*=\s*`[^`]* ([0-9a-f]+)`/)[1];
-  return { root: join(build, 'site'), cache, remove: () => rmSync(build, { recursive: true, force: true }) };
+  const build = rebuilt(site, 'Nowe ');
+  const cache = readFileSync(join(build.root, 'sw.js'), 'utf8').match(/cacheName\s*=\s*`[^`]* ([0-9a-f]+)`/)[1];
+  return { ...build, cache };
 }
 // (Until the title begins so, for two minutes of the clock at most: a new
 // build's worker installs the whole site before the page reloads into it,

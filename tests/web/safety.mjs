@@ -34,8 +34,8 @@ if (!executablePath || !chromium) {
 // The site's files by what they are, as the build named them.
 const {
   packed: { url: packed }, wasm: { url: plain }, analysis: { url: analysis }, fallen: { url: fallen },
+  page: { url: pageScript },
 } = siteFiles(site);
-const pageScript = siteFiles(site).page.url;
 const firstScreen = playNative(native, '').stdout.toString('latin1');
 const maintenance = (request, response) =>
   response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end('<h1>Przerwa techniczna</h1>');
