@@ -170,21 +170,44 @@ describe('a host that answers wrongly', () => {
     ['not the build\'s', (request, response) =>
       response.writeHead(200, { 'Content-Type': 'text/javascript' }).end('document.title = "obcy";')],
   ];
+  // (Also with the rest of the page held back until the page has said it
+  // cannot start: the keys and the line, below its early script, come
+  // after the word that the page's script is not to be had.)
+  const whole = readFileSync(join(site, 'index.html'), 'utf8');
+  const cut = whole.indexOf('<form id="line-form">');
   for (const [what, reply] of badScripts) {
-    test(`the page's script ${what}: the page says it cannot start the game, and plays once the host is mended`, async () => {
-      server.answer((name) => name === pageScript, reply);
-      const { page, context } = await open(server.home);
-      await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 10000 }).catch(() => {});
-      assert.equal(await state(page), 'failed');
-      assert.match(await page.locator('#status').textContent(), /nie zdołała uruchomić gry/);
-      assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
-      assert.notEqual(await page.title(), 'obcy');
-      server.answer(null);
-      await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
-      await settled(driven(page)).catch(() => {});
-      assert.equal(await state(page), 'waiting');
-      await context.close();
-    });
+    for (const held of [false, true]) {
+      test(`the page's script ${what}${held ? ', the rest of the page still coming' : ''}: the page says it cannot start the game, and plays once the host is mended`, async () => {
+        let letGo;
+        const rest = new Promise((resolve) => (letGo = resolve));
+        server.answer((name) => name === pageScript || (held && name === ''), async (request, response, count) => {
+          if (!request.url.endsWith('/')) return reply(request, response);
+          if (count > 1) return response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(whole);
+          response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+          response.write(whole.slice(0, cut));
+          await rest;
+          response.end(whole.slice(cut));
+        });
+        try {
+          const { page, context } = await open(server.home, { waitUntil: 'commit' });
+          await page.waitForFunction(() => document.body?.dataset.state === 'failed', null, { timeout: 10000 }).catch(() => {});
+          letGo();
+          await page.waitForLoadState('domcontentloaded', { timeout: 10000 });
+          assert.equal(await state(page), 'failed');
+          assert.match(await page.locator('#status').textContent(), /nie zdołała uruchomić gry/);
+          assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
+          assert.notEqual(await page.title(), 'obcy');
+          server.answer(null);
+          await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+          await settled(driven(page)).catch(() => {});
+          assert.equal(await state(page), 'waiting');
+          assert.deepEqual(await liveControls(page), ['line', 'send', '1', '2', '3'], 'the controls of a game that plays');
+          await context.close();
+        } finally {
+          letGo();
+        }
+      });
+    }
   }
 
   for (const [what, reply] of badScripts) {
