@@ -1,7 +1,12 @@
-# Reads the table of machines (machines.txt beside this file).
-#   oprychy_machines(OUT)              OUT: the names of all machines
-#   oprychy_machine(NAME PREFIX)       PREFIX_triplet, PREFIX_processor, PREFIX_rpm,
-#                                      PREFIX_tarball, PREFIX_elf, PREFIX_qemu, PREFIX_root
+# Reads the table of targets (machines.txt beside this file).
+#   oprychy_targets(OUT)               OUT: the names of all targets: Linux machines, Windows, the page
+#   oprychy_machines(OUT)              OUT: the names of the Linux machines among them
+#   oprychy_machine(NAME PREFIX)       PREFIX_triplet, PREFIX_processor, PREFIX_rpm, PREFIX_tarball,
+#                                      PREFIX_elf, PREFIX_runner, PREFIX_root, PREFIX_packs, and from
+#                                      the triplet: PREFIX_system (Linux, Windows or Emscripten),
+#                                      PREFIX_compiler (what builds it) and PREFIX_preset (the
+#                                      configure preset that builds it, -DOPRYCHY_MACHINE=NAME for
+#                                      the preset machine)
 #   oprychy_machine_of(PROCESSOR OUT)  OUT: the name of the machine with that uname -m, or empty
 #   oprychy_this_machine(OUT)          OUT: the machine that this build's compiler builds for, or
 #                                      empty where the table has none
@@ -10,19 +15,31 @@
 if(NOT OPRYCHY_MACHINES_FILE)
   set(OPRYCHY_MACHINES_FILE ${CMAKE_CURRENT_LIST_DIR}/machines.txt)
 endif()
-set(oprychy_machine_columns triplet processor rpm tarball elf qemu root)
+set(oprychy_machine_columns triplet processor rpm tarball elf runner root packs)
 
 function(oprychy_machine_rows out)
   file(STRINGS ${OPRYCHY_MACHINES_FILE} rows REGEX "^[a-z]")
   set(${out} ${rows} PARENT_SCOPE)
 endfunction()
 
-function(oprychy_machines out)
+function(oprychy_targets out)
   oprychy_machine_rows(rows)
   set(names)
   foreach(row IN LISTS rows)
     string(REGEX MATCH "^[^ \t]+" name "${row}")
     list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+function(oprychy_machines out)
+  oprychy_targets(targets)
+  set(names)
+  foreach(name IN LISTS targets)
+    oprychy_machine(${name} m)
+    if(m_system STREQUAL "Linux")
+      list(APPEND names ${name})
+    endif()
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
@@ -33,10 +50,33 @@ function(oprychy_machine name prefix)
     string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
     list(POP_FRONT fields first)
     if(first STREQUAL name)
+      list(LENGTH fields count)
+      list(LENGTH oprychy_machine_columns columns)
+      if(NOT count EQUAL columns)
+        message(FATAL_ERROR "${OPRYCHY_MACHINES_FILE}: the row of ${name} has ${count} columns after its name, "
+                            "not ${columns} (${oprychy_machine_columns})")
+      endif()
       foreach(column IN LISTS oprychy_machine_columns)
         list(POP_FRONT fields value)
         set(${prefix}_${column} ${value} PARENT_SCOPE)
+        set(${column} ${value})
       endforeach()
+      if(triplet MATCHES "-linux-")
+        set(${prefix}_system Linux PARENT_SCOPE)
+        set(${prefix}_compiler ${triplet}-g++ PARENT_SCOPE)
+        set(${prefix}_preset machine PARENT_SCOPE)
+      elseif(triplet MATCHES "-mingw32$")
+        set(${prefix}_system Windows PARENT_SCOPE)
+        set(${prefix}_compiler ${triplet}-g++ PARENT_SCOPE)
+        set(${prefix}_preset ${name} PARENT_SCOPE)
+      elseif(triplet MATCHES "-emscripten$")
+        set(${prefix}_system Emscripten PARENT_SCOPE)
+        set(${prefix}_compiler em++ PARENT_SCOPE)
+        set(${prefix}_preset ${name} PARENT_SCOPE)
+      else()
+        message(FATAL_ERROR "${OPRYCHY_MACHINES_FILE}: ${name}'s triplet ${triplet} is of no system the game is built for "
+                            "(*-linux-*, *-mingw32, *-emscripten)")
+      endif()
       return()
     endif()
   endforeach()
@@ -80,14 +120,19 @@ function(oprychy_this_machine out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# As a script, for the shell: a line for each machine, with the columns
-# asked for, by their names above (and "name"), in that order, tab-separated.
-#   cmake -DCOLUMNS="name;triplet;qemu" -P cmake/machines.cmake
+# As a script, for the shell: a line for each Linux machine (with
+# -DTARGETS=ON, for each target), with the columns asked for, by their names
+# above (and "name"), in that order, tab-separated.
+#   cmake -DCOLUMNS="name;triplet;runner" -P cmake/machines.cmake
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(NOT COLUMNS)
     message(FATAL_ERROR "machines.cmake: say which columns (-DCOLUMNS=\"name;triplet\")")
   endif()
-  oprychy_machines(names)
+  if(TARGETS)
+    oprychy_targets(names)
+  else()
+    oprychy_machines(names)
+  endif()
   foreach(name IN LISTS names)
     oprychy_machine(${name} m)
     set(m_name ${name})

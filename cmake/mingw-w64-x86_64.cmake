@@ -1,10 +1,14 @@
 # Cross-compiles the game for 64-bit Windows with Debian's mingw-w64
-# (apt-get install g++-mingw-w64-x86-64):
+# (apt-get install g++-mingw-w64-x86-64), the compiler of the table's row
+# windows (machines.txt):
+#   cmake --preset windows
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/machines.cmake)
+oprychy_machine(windows windows)
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_PROCESSOR ${windows_processor})
 
-set(OPRYCHY_MINGW_PREFIX x86_64-w64-mingw32 CACHE STRING "Prefix of the mingw-w64 tools")
+set(OPRYCHY_MINGW_PREFIX ${windows_triplet} CACHE STRING "Prefix of the mingw-w64 tools")
 set(CMAKE_CXX_COMPILER ${OPRYCHY_MINGW_PREFIX}-g++)
 set(CMAKE_RC_COMPILER ${OPRYCHY_MINGW_PREFIX}-windres)
 

@@ -42,12 +42,18 @@ committed_version_of() {
   rm -rf -- "$committed"
   return "$status"
 }
-# The table of machines of the sources SOURCE, as its one reader gives it:
-# a line for each, with the columns named, in that order.
+# The table of targets of the sources SOURCE, as its one reader gives it:
+# a line for each Linux machine (targets_of: for each target, Windows and
+# the page too), with the columns named, in that order.
 machines_of() { # SOURCE COLUMN...
   local src=$1 IFS=';'
   shift
   cmake "-DCOLUMNS=$*" -P "$src/cmake/machines.cmake"
+}
+targets_of() { # SOURCE COLUMN...
+  local src=$1 IFS=';'
+  shift
+  cmake "-DCOLUMNS=$*" -DTARGETS=ON -P "$src/cmake/machines.cmake"
 }
 
 # --- A release's folder.  As root, a release takes only what root, or the

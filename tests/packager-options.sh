@@ -32,7 +32,8 @@ CXXFLAGS="-O2 -D_FORTIFY_SOURCE=3" cmake -C "$builder" -S "$source" -B "$tmp/bui
   -DOPRYCHY_HOME="$home" >/dev/null
 cmake --build "$tmp/build" -j2 >/dev/null
 [ ! -e "$tmp/build/tests" ] || fail "-DBUILD_TESTING=OFF, and the tests are built"
-for other in windows arm64 armhf riscv64 web; do
+# (The targets' builds are in folders of their names: the table's.)
+for other in $(cmake -DCOLUMNS=name -DTARGETS=ON -P "$source/cmake/machines.cmake"); do
   [ ! -e "$tmp/build/$other" ] || fail "a build for $other, though none was asked for"
 done
 compile=$(grep '"command"' "$tmp/build/compile_commands.json" | grep 'main\.cpp')
