@@ -2,8 +2,9 @@
 # For a tarball or a zip:  CPack's archives list a folder's files in the order
 # the file system happens to give them, and a tarball records whoever packed
 # it; packed again here, every entry comes in the order of its name and a
-# tarball's belong to root, so one tree gives the same bytes on any file
-# system and by any user.  (The times are SOURCE_DATE_EPOCH's where it is
+# tarball's belong to root, none writable but by its owner (the top folder
+# that CPack makes has the umask's modes), so one tree gives the same bytes
+# on any file system, by any user, under any umask.  (The times are SOURCE_DATE_EPOCH's where it is
 # set, as CPack's own are.)
 #
 # For a .deb: CPack's package of the game's symbols (.ddeb) lists them in
@@ -107,7 +108,7 @@ if(CPACK_GENERATOR STREQUAL "TGZ")
     set(times "--mtime=@$ENV{SOURCE_DATE_EPOCH}")
   endif()
   execute_process(
-    COMMAND tar --create --file=- --format=gnu --no-recursion --owner=root:0 --group=root:0 ${times}
+    COMMAND tar --create --file=- --format=gnu --no-recursion --owner=root:0 --group=root:0 --mode=go-w ${times}
             --directory=${base} --verbatim-files-from --files-from=${list}
     COMMAND gzip -9n
     OUTPUT_FILE "${archive}"
