@@ -102,5 +102,15 @@ mkdir "$tmp/tgz/unpacked"
 tar -xzf "$(ls "$tmp"/tgz/packed/*.tar.gz)" -C "$tmp/tgz/unpacked" --strip-components=1
 same "$tgz" "$tmp/tgz/unpacked" "the tarball"
 
+# A package of another kind has no layout here: refused, saying which kinds
+# there are, rather than packed in no package's layout.
+mkdir "$tmp/txz"
+printf 'include([==[%s/CPackConfig.cmake]==])\nset(CPACK_CMAKE_GENERATOR Ninja)\n' "$build" >"$tmp/txz/CPackConfig.cmake"
+if (cd "$tmp/txz" && cpack -G TXZ) >"$tmp/txz.said" 2>&1; then
+  check "cpack -G TXZ packed a tarball in no package's layout: $(ls "$tmp/txz")"
+fi
+# (CMake breaks its message into lines)
+tr -s ' \n' '  ' <"$tmp/txz.said" | grep -q 'cpack -G DEB, RPM or TGZ' || check "cpack -G TXZ does not say which packages there are: $(cat "$tmp/txz.said")"
+
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
 echo "ok: the .deb, the RPM and the tarball, each what cmake --install of its layout gives"
