@@ -2,9 +2,10 @@
 # For a tarball or a zip:  CPack's archives list a folder's files in the order
 # the file system happens to give them, and a tarball records whoever packed
 # it; packed again here, every entry comes in the order of its name and a
-# tarball's belong to root, so one tree gives the same bytes on any file
-# system and by any user.  (The times are SOURCE_DATE_EPOCH's where it is
-# set, as CPack's own are.)
+# tarball's belong to root, its top folder writable by its owner alone, so
+# one tree gives the same bytes on any file system, by any user, under any
+# umask.  (The times are SOURCE_DATE_EPOCH's where it is set, as CPack's own
+# are.)
 #
 # For a .deb: CPack's package of the game's symbols (.ddeb) lists them in
 # its md5sums by the folder they were packed in, which dpkg cannot check
@@ -100,18 +101,31 @@ set(list "${archive}.entries")
 
 if(CPACK_GENERATOR STREQUAL "TGZ")
   # GNU tar, which names root as the owner and takes the list as it is.
-  list(JOIN entries "\n" text)
-  file(WRITE "${list}" "${text}\n")
   set(times)
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(times "--mtime=@$ENV{SOURCE_DATE_EPOCH}")
   endif()
-  execute_process(
-    COMMAND tar --create --file=- --format=gnu --no-recursion --owner=root:0 --group=root:0 ${times}
-            --directory=${base} --verbatim-files-from --files-from=${list}
-    COMMAND gzip -9n
-    OUTPUT_FILE "${archive}"
-    RESULTS_VARIABLE failed)
+  set(tar tar --format=gnu --no-recursion --owner=root:0 --group=root:0 ${times} --directory=${base})
+  set(plain "${archive}.tar")
+  file(REMOVE "${plain}")
+  set(failed 0)
+  if(CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
+    # The top folder first, which CPack makes with the modes that the umask
+    # gives (the install makes every other folder 0755): writable by its
+    # owner alone.
+    list(REMOVE_ITEM entries "${top}")
+    execute_process(COMMAND ${tar} --create --file=${plain} --mode=go-w -- ${top} RESULT_VARIABLE failed)
+  endif()
+  list(JOIN entries "\n" text)
+  file(WRITE "${list}" "${text}\n")
+  if(failed EQUAL 0)
+    execute_process(COMMAND ${tar} --append --file=${plain} --verbatim-files-from --files-from=${list}
+                    RESULT_VARIABLE failed)
+  endif()
+  if(failed EQUAL 0)
+    execute_process(COMMAND gzip -9n INPUT_FILE ${plain} OUTPUT_FILE "${archive}" RESULT_VARIABLE failed)
+  endif()
+  file(REMOVE "${plain}")
 else()
   # A zip's folders come with their files: only the files are named, as a
   # folder named would bring its files in the file system's order.

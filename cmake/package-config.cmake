@@ -1,5 +1,21 @@
-# Read by CPack once for each kind of package it makes.  For a .deb: the C
-# library that the game needs, with the lowest version that has all it uses,
+# Read by CPack once for each kind of package it makes.  Each package is
+# what the build installs in that package's layout (layouts.cmake), packed
+# as it is installed: cmake --install --component deb, rpm or tgz.
+if(CPACK_OPRYCHY_BUILD)
+  if(CPACK_GENERATOR STREQUAL "DEB")
+    set(layout deb)
+  elseif(CPACK_GENERATOR STREQUAL "RPM")
+    set(layout rpm)
+  elseif(CPACK_GENERATOR STREQUAL "TGZ")
+    set(layout tgz)
+  else()
+    message(FATAL_ERROR "cpack -G ${CPACK_GENERATOR}: a Linux build packs a .deb, an RPM or a tarball "
+                        "(cpack -G DEB, RPM or TGZ), each in its own layout")
+  endif()
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_OPRYCHY_BUILD};oprychy;${layout};/")
+endif()
+# For a .deb: the C library that the game needs, with the lowest version
+# that has all it uses,
 # as dpkg-shlibdeps finds it where the game was built: in the cross
 # compiler's C library for a cross build, and through the pack runner
 # (OPRYCHY_PACK_RUNNER) in the root the game was built in.  The cross

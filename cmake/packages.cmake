@@ -19,32 +19,104 @@ if(EMSCRIPTEN)
 endif()
 
 # The game where games go, its manual page beside the others, and the
-# changelog and the copyright where a distribution keeps them.
-install(TARGETS oprychy RUNTIME DESTINATION ${OPRYCHY_INSTALL_GAMESDIR})
+# changelog and the copyright where a distribution keeps them: in each
+# layout (layouts.cmake) as it keeps them.
+oprychy_install(TARGETS oprychy RUNTIME DESTINATION @GAMESDIR@)
 if(NOT WIN32)
+  # In the .deb and the RPM, the compiler's notes (.comment) taken out of
+  # the game, as the distributions' own tools do.
+  foreach(layout deb rpm)
+    if(NOT CMAKE_OBJCOPY)
+      break()
+    endif()
+    oprychy_layout_gamesdir(${layout} dir)
+    oprychy_layout_component(${layout} component)
+    install(CODE "
+      set(game \"${dir}/oprychy\")
+      if(NOT IS_ABSOLUTE \"\${game}\")
+        set(game \"\${CMAKE_INSTALL_PREFIX}/\${game}\")
+      endif()
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\$ENV{DESTDIR}\${game}\"
+                      RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"cannot take the notes out of \$ENV{DESTDIR}\${game}\")
+      endif()
+    " ${component})
+  endforeach()
   # The manual page in English where man looks first, and in Polish where it
   # looks in a Polish locale; each with the version and the date of the
-  # newest release.
+  # newest release.  The .deb and the RPM have them compressed, as the
+  # distributions do (gzip -9n: no name or time stamp inside).
   oprychy_changelog_releases("${OPRYCHY_CHANGES}" releases)
   list(GET releases 0 newest)
   string(REGEX REPLACE "^[^ ]+ " "" DATE "${newest}")
   set(VERSION ${OPRYCHY_VERSION})
   configure_file(man/oprychy.6 ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 @ONLY)
   configure_file(man/oprychy.pl.6 ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/man/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${PROJECT_BINARY_DIR}/man/pl/man6/oprychy.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man6)
-  # The project's own documents under their own names: a distribution's
-  # copyright and changelog files are its own.  The .deb and the RPM that
-  # CPack makes get theirs when they are packed (before-packing.cmake), as
-  # Debian and RPM read them, made from these two.
-  install(FILES CHANGELOG.md COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  #   oprychy_gzip(FILE): FILE.gz beside it
+  function(oprychy_gzip file)
+    execute_process(COMMAND gzip -9nc "${file}" OUTPUT_FILE "${file}.gz" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip cannot compress ${file}")
+    endif()
+  endfunction()
+  foreach(pages man6 pl/man6)
+    oprychy_gzip(${PROJECT_BINARY_DIR}/man/${pages}/oprychy.6)
+    oprychy_install(LAYOUTS install tgz FILES ${PROJECT_BINARY_DIR}/man/${pages}/oprychy.6
+                    DESTINATION ${CMAKE_INSTALL_MANDIR}/${pages})
+    oprychy_install(LAYOUTS deb rpm FILES ${PROJECT_BINARY_DIR}/man/${pages}/oprychy.6.gz
+                    DESTINATION ${CMAKE_INSTALL_MANDIR}/${pages})
+  endforeach()
+  # The project's own documents under their own names, in the install and
+  # the tarball: a distribution's copyright and changelog files are its own.
+  oprychy_install(LAYOUTS install tgz FILES CHANGELOG.md COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR})
   foreach(form debian rpm)
     oprychy_changelog_form("${OPRYCHY_CHANGES}" ${form} text oprychy "${OPRYCHY_PACKAGE_MAINTAINER}" ${OPRYCHY_VERSION})
     set(${form}_changelog ${PROJECT_BINARY_DIR}/changelog.${form})
     file(WRITE ${${form}_changelog} "${text}")
   endforeach()
-  set(CPACK_OPRYCHY_DEBIAN_CHANGELOG "${debian_changelog}")
-  set(CPACK_OPRYCHY_HOMEPAGE ${OPRYCHY_HOMEPAGE})
+  # The .deb's, as Debian's own: the copyright in Debian's machine-readable
+  # form, the COPYRIGHT file's words as its licence; the changelog in
+  # Debian's form, compressed.
+  file(READ COPYRIGHT words)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/COPYRIGHT)
+  string(REGEX MATCH "\nCopyright ([^\n]*[^.\n])\\.?\n" _ "${words}")
+  set(holders "${CMAKE_MATCH_1}")
+  string(STRIP "${words}" words)
+  string(REGEX REPLACE "\n\n" "\n.\n" words "${words}")
+  string(REGEX REPLACE "\n" "\n " words "${words}")
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
+  file(WRITE ${PROJECT_BINARY_DIR}/deb/copyright
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: oprychy\n"
+       "Source: ${OPRYCHY_HOMEPAGE}\n\n"
+       "Files: *\n"
+       "Copyright: ${holders}\n"
+       "License: ${OPRYCHY_LICENSE}\n"
+       " ${words}\n")
+  file(COPY_FILE ${debian_changelog} ${PROJECT_BINARY_DIR}/deb/changelog)
+  oprychy_gzip(${PROJECT_BINARY_DIR}/deb/changelog)
+  oprychy_install(LAYOUTS deb FILES ${PROJECT_BINARY_DIR}/deb/copyright ${PROJECT_BINARY_DIR}/deb/changelog.gz
+                  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The RPM's licence in share/licenses, its changelog in its own header.
+  oprychy_install(LAYOUTS rpm FILES COPYRIGHT DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/oprychy RENAME copyright)
+  # Lintian counts the C library calls of the C++ runtime that is linked
+  # into the game, which is not built fortified, and finds no fortified
+  # call: the game's own code is fortified (-D_FORTIFY_SOURCE=2) and calls
+  # no C library function that has a fortified form.
+  # (The .deb is installed under /usr, as Debian's packages are.)
+  if(oprychy_hardened)
+    oprychy_layout_gamesdir(deb dir)
+    if(NOT IS_ABSOLUTE "${dir}")
+      set(dir /usr/${dir})
+    endif()
+    string(REGEX REPLACE "^/" "" game "${dir}/oprychy")
+    file(WRITE ${PROJECT_BINARY_DIR}/deb/lintian-overrides
+         "# The C++ runtime linked into the game is not fortified; the game's own code is.\n"
+         "oprychy: hardening-no-fortify-functions [${game}]\n")
+    oprychy_install(LAYOUTS deb FILES ${PROJECT_BINARY_DIR}/deb/lintian-overrides
+                    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME oprychy)
+  endif()
 endif()
 
 # In English, as Debian and Fedora ask of a package's description (the
@@ -130,11 +202,8 @@ foreach(size IN LISTS icon_sizes)
 endforeach()
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${system_dirs})
 
-# Before packing: the manual page and the changelog compressed as Debian
-# keeps them, the compiler's notes taken out of the game, in an RPM the game
-# moved to /usr/bin, where Fedora and openSUSE keep games, and in a .deb the
-# word to lintian on the hardened game.
-set(CPACK_OPRYCHY_OBJCOPY ${CMAKE_OBJCOPY})
+# Each package of its own layout, as installed (package-config.cmake).
+set(CPACK_OPRYCHY_BUILD ${PROJECT_BINARY_DIR})
 # (And, where the game has its symbols, those of the .deb and the RPM come
 # apart in packages of their own: package-config.cmake.)
 if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
@@ -142,9 +211,5 @@ if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
   set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
   set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
 endif()
-set(CPACK_OPRYCHY_HARDENED ${oprychy_hardened})
-set(CPACK_OPRYCHY_GAMESDIR ${OPRYCHY_INSTALL_GAMESDIR})
-set(CPACK_OPRYCHY_TARBALL_MENU_SCRIPT ${OPRYCHY_TARBALL_MENU_SCRIPT})
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/before-packing.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-config.cmake)
 include(CPack)
