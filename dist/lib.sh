@@ -42,6 +42,12 @@ committed_version_of() {
   rm -rf -- "$committed"
   return "$status"
 }
+# A game's build id, and where its symbols are kept under it, as a
+# debugger looks for them (the .ddeb's and the RPM's debuginfo alike):
+# build_id GAME, symbols_of ID.  (readelf's words on a file of symbols,
+# which has no program interpreter, are left unsaid.)
+build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }
+symbols_of() { echo "/usr/lib/debug/.build-id/${1:0:2}/${1:2}.debug"; }
 # The table of machines of the sources SOURCE, as its one reader gives it:
 # a line for each, with the columns named, in that order.
 machines_of() { # SOURCE COLUMN...

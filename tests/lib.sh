@@ -78,10 +78,10 @@ cache_true() {
   *) return 1 ;;
   esac
 }
-# A game's build id, and where its symbols are kept under it (the .ddeb's
-# and the RPM's debuginfo alike): build_id GAME, symbols_of ID
-build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }
-symbols_of() { echo "/usr/lib/debug/.build-id/$(printf %.2s "$1")/${1#??}.debug"; }
+# A function of the release scripts' library, dist/lib.sh (bash's), run
+# with its words and in a bash of its own: release_lib FUNCTION WORD...
+release_lib_file=$(cd "$(dirname "$0")" && pwd)/../dist/lib.sh
+release_lib() { bash -c '. "$0" && "$@"' "$release_lib_file" "$@"; }
 # An archive that lists its entries in the order of their names (a folder
 # by its name alone), whatever order the file system gave them in, so that
 # one tree packs to the same bytes anywhere: in_name_order ARCHIVE WHAT
