@@ -11,16 +11,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 roots=${OPRYCHY_ROOTS:-$root/build-dist/roots}
-passed=0
-failed=0
-ok() {
-  echo "ok   $*"
-  passed=$((passed + 1))
-}
-bad() {
-  echo "FAIL $*"
-  failed=$((failed + 1))
-}
 # shellcheck source=lib.sh
 . "$root/tests/lib.sh"
 # (The release scripts' own reading of the version.)
@@ -396,5 +386,4 @@ else
   fi
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "dist/make as root when things go wrong"

@@ -30,6 +30,29 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+# A test that makes every check and says each, not only the first that
+# fails, as git's own tests have it: bad says what is wrong and counts it,
+# and the test goes on; ok says a check that passed, and counts it; tally
+# WHAT, at its end, fails the test if a check failed, saying how many, and
+# else says ok.  (What the checks after it cannot do without still ends
+# the test at once: fail.)
+passes=0
+failures=0
+ok() {
+  echo "ok: $*"
+  passes=$((passes + 1))
+}
+bad() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+tally() {
+  if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $*: $failures of the checks failed$([ "$passes" -eq 0 ] || echo ", $passes passed")"
+    exit 1
+  fi
+  echo "ok: $*"
+}
 # A tool that the test needs is not here: skipped as above, but where CI
 # runs it (CI=true), which installs every such tool, a failure.
 missing() {

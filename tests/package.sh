@@ -22,14 +22,10 @@
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 umask 002
-# Every check is made and said, not only the first that fails, as git's own
-# tests have it: each failure is counted, and the test fails at its end.
-# (What the checks after it cannot do without still ends it at once.)
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# Every check is made and said, not only the first that fails: here fail
+# is lib.sh's bad, counted, and tally ends the test.  (What the checks
+# after it cannot do without still ends it at once.)
+fail() { bad "$@"; }
 build=$1
 source=$(cd "$(dirname "$0")/.." && pwd)
 modes() { # a listing of tar's or dpkg-deb's (or rpm -qlv's), and what it lists: no entry but a link writable by others
@@ -352,5 +348,4 @@ if command -v rpmbuild >/dev/null 2>&1; then
 else
   echo "no rpmbuild here: the RPM is not checked"
 fi
-[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
-echo "ok: the install and every package"
+tally "the install and every package"
