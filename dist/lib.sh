@@ -42,6 +42,18 @@ committed_version_of() {
   rm -rf -- "$committed"
   return "$status"
 }
+# Where dist/make puts what it makes for the checkout ROOT, unless told: the
+# release of VERSION into build-dist/VERSION, and the Debian roots, kept
+# between runs, into build-dist/roots (or OPRYCHY_ROOTS).
+#   release_folder ROOT VERSION, roots_folder ROOT
+release_folder() { echo "$1/build-dist/$2"; }
+roots_folder() { echo "${OPRYCHY_ROOTS:-$1/build-dist/roots}"; }
+# A game's build id, and where its symbols are kept under it, as a
+# debugger looks for them (the .ddeb's and the RPM's debuginfo alike):
+# build_id GAME, symbols_of ID.  (readelf's words on a file of symbols,
+# which has no program interpreter, are left unsaid.)
+build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }
+symbols_of() { echo "/usr/lib/debug/.build-id/${1:0:2}/${1:2}.debug"; }
 # The table of targets of the sources SOURCE, as its one reader gives it:
 # a line for each Linux machine (targets_of: for each target, Windows and
 # the page too), with the columns named, in that order.

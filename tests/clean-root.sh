@@ -13,7 +13,10 @@
 #   bash tests/clean-root.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-roots=${OPRYCHY_ROOTS:-$root/build-dist/roots}
+# (The release scripts' own folder of Debian roots.)
+# shellcheck source=../dist/lib.sh
+. "$root/dist/lib.sh"
+roots=$(roots_folder "$root")
 say() { echo "tests/clean-root.sh: $*"; }
 fail() {
   say "FAIL $*"

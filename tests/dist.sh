@@ -10,23 +10,13 @@
 #   bash tests/dist.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-roots=${OPRYCHY_ROOTS:-$root/build-dist/roots}
-passed=0
-failed=0
-ok() {
-  echo "ok   $*"
-  passed=$((passed + 1))
-}
-bad() {
-  echo "FAIL $*"
-  failed=$((failed + 1))
-}
 # shellcheck source=lib.sh
 . "$root/tests/lib.sh"
 # (The release scripts' own reading of the version.)
 NAME=tests/dist.sh USAGE="bash tests/dist.sh"
 # shellcheck source=../dist/lib.sh
 . "$root/dist/lib.sh"
+roots=$(roots_folder "$root")
 # What is mounted anywhere below a folder, as the kernel lists it.
 mounted_below() {
   local target
@@ -344,7 +334,7 @@ fi
 # order that the file system happened to give.  (The source tarball comes
 # from git archive, in the order of the commit's tree.)
 version=$(version_of "$root")
-release=$root/build-dist/$version
+release=$(release_folder "$root" "$version")
 if [ ! -f "$release/SHA256SUMS" ] || [ -z "$made" ]; then
   bad "two builds compared: no release in $release from an earlier dist/make, or no second build"
 else
@@ -396,5 +386,4 @@ else
   fi
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "dist/make as root when things go wrong"

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 
 namespace oprychy
 {
@@ -83,7 +87,22 @@ const std::vector<Step> longest{newGame,
                                 T(62, 19, 60, 7, 26),
                                 T(10, 26, 60, 7, 33),
                                 T(3, 7, 60, 67, 33)};
-const char *const longestChoices = "2 2 1 1 3 1 1 1 1 3 3 3 2";
+// The longest game's moves, as its seed for the fuzzer holds them: thirteen
+// won fights, then the fatal fourteenth, which any thug makes; here, the
+// thirteen alone.
+const std::string longestChoices = [] {
+    const char *const seed = OPRYCHY_SEEDS_DIR "/longest";
+    std::ifstream file(seed);
+    const std::vector<std::string> moves{std::istream_iterator<std::string>(file), {}};
+    if (moves.size() < 2) {
+        std::cerr << "no game's moves in " << seed << '\n';
+        std::abort();
+    }
+    std::string won = moves.front();
+    for (std::size_t i = 1; i + 1 < moves.size(); ++i)
+        won += ' ' + moves[i];
+    return won;
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedGames, Games,
@@ -95,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                           T(47, 8, 12, 3, 11), T(44, 3, 12, 15, 11)}},
                     Case{"SeventhFightKills", "1 2 3 1 2 3 1\n", roundAndRound},
                     Case{"NothingIsReadAfterDeath", "1 2 3 1 2 3 1 3 3 x\n", roundAndRound},
-                    Case{"LongestGameDiesAtThug1", std::string(longestChoices) + " 1\n", longest},
-                    Case{"LongestGameDiesAtThug2", std::string(longestChoices) + " 2\n", longest},
-                    Case{"LongestGameDiesAtThug3", std::string(longestChoices) + " 3\n", longest},
+                    Case{"LongestGameDiesAtThug1", longestChoices + " 1\n", longest},
+                    Case{"LongestGameDiesAtThug2", longestChoices + " 2\n", longest},
+                    Case{"LongestGameDiesAtThug3", longestChoices + " 3\n", longest},
                     Case{"LongestGameInputEndsThug2FightsOn", longestChoices, longest}),
     caseName<Case>);
 

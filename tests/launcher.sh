@@ -18,6 +18,9 @@ export TMPDIR="$OPRYCHY_SHARED_TMPDIR"
 wine=wine
 ! command -v setarch >/dev/null || wine="setarch -R wine"
 
+# The longest game, as the fuzzer's seed of it plays it.
+longest=$(cat "$(dirname "$0")/../fuzz/seeds/longest")
+
 pack "$build" ZIP "$tmp/zip"
 # The zip unpacked into FOLDER: launcher, its Graj.cmd as wine names it.
 unpack() {
@@ -50,7 +53,7 @@ plays() {
 
 unpack "$tmp/Moje gry/Gra Zażółć"
 cd "$tmp"
-for answers in '1 2 3 1 2 3 1' '2 2 1 1 3 1 1 1 1 3 3 3 2 1' 'abc'; do
+for answers in '1 2 3 1 2 3 1' "$longest" 'abc'; do
   plays "$launcher" "$answers" "in a folder with blanks and Polish letters"
 done
 # With delayed expansion on (cmd /v:on, as the registry's DelayedExpansion

@@ -30,6 +30,29 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+# A test that makes every check and says each, not only the first that
+# fails, as git's own tests have it: bad says what is wrong and counts it,
+# and the test goes on; ok says a check that passed, and counts it; tally
+# WHAT, at its end, fails the test if a check failed, saying how many, and
+# else says ok.  (What the checks after it cannot do without still ends
+# the test at once: fail.)
+passes=0
+failures=0
+ok() {
+  echo "ok: $*"
+  passes=$((passes + 1))
+}
+bad() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+tally() {
+  if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $*: $failures of the checks failed$([ "$passes" -eq 0 ] || echo ", $passes passed")"
+    exit 1
+  fi
+  echo "ok: $*"
+}
 # A tool that the test needs is not here: skipped as above, but where CI
 # runs it (CI=true), which installs every such tool, a failure.
 missing() {
@@ -78,10 +101,10 @@ cache_true() {
   *) return 1 ;;
   esac
 }
-# A game's build id, and where its symbols are kept under it (the .ddeb's
-# and the RPM's debuginfo alike): build_id GAME, symbols_of ID
-build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }
-symbols_of() { echo "/usr/lib/debug/.build-id/$(printf %.2s "$1")/${1#??}.debug"; }
+# A function of the release scripts' library, dist/lib.sh (bash's), run
+# with its words and in a bash of its own: release_lib FUNCTION WORD...
+release_lib_file=$(cd "$(dirname "$0")" && pwd)/../dist/lib.sh
+release_lib() { bash -c '. "$0" && "$@"' "$release_lib_file" "$@"; }
 # An archive that lists its entries in the order of their names (a folder
 # by its name alone), whatever order the file system gave them in, so that
 # one tree packs to the same bytes anywhere: in_name_order ARCHIVE WHAT

@@ -22,14 +22,10 @@
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 umask 002
-# Every check is made and said, not only the first that fails, as git's own
-# tests have it: each failure is counted, and the test fails at its end.
-# (What the checks after it cannot do without still ends it at once.)
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# Every check is made and said, not only the first that fails: here fail
+# is lib.sh's bad, counted, and tally ends the test.  (What the checks
+# after it cannot do without still ends it at once.)
+fail() { bad "$@"; }
 build=$1
 source=$(cd "$(dirname "$0")/.." && pwd)
 modes() { # a listing of tar's or dpkg-deb's (or rpm -qlv's), and what it lists: no entry but a link writable by others
@@ -235,7 +231,7 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
   if [ -n "$with_symbols" ]; then
     [ -n "$ddeb" ] || fail "a game built with its symbols, and no .ddeb of them"
     game=deb/root/usr/$gamesdir/oprychy
-    id=$(build_id "$game")
+    id=$(release_lib build_id "$game")
     [ -n "$id" ] || fail "the .deb's game has no build id"
     [ "$(dpkg-deb -f "$ddeb" Package)" = oprychy-dbgsym ] || fail "the .ddeb is not oprychy-dbgsym"
     [ "$(dpkg-deb -f "$ddeb" Depends)" = "oprychy (= $(dpkg-deb -f "$deb" Version))" ] ||
@@ -244,10 +240,10 @@ if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2
     dpkg-deb -c "$ddeb" >ddeb.list
     modes ddeb.list "the .ddeb"
     dpkg-deb -x "$ddeb" deb/symbols
-    symbols=deb/symbols$(symbols_of "$id")
+    symbols=deb/symbols$(release_lib symbols_of "$id")
     [ -f "$symbols" ] || fail "the .ddeb has no ${symbols#deb/symbols}"
     LC_ALL=C readelf -S "$symbols" 2>/dev/null | grep -q '\.debug_info' || fail "the .ddeb's symbols have no debug information"
-    [ "$(build_id "$symbols")" = "$id" ] || fail "the .ddeb's symbols are not of the .deb's game"
+    [ "$(release_lib build_id "$symbols")" = "$id" ] || fail "the .ddeb's symbols are not of the .deb's game"
     ! LC_ALL=C readelf -S "$game" | grep -q '\.debug_info\|\.symtab' || fail "the .deb's game is not stripped"
   else
     [ -z "$ddeb" ] || fail "a game built without its symbols, and a .ddeb: $ddeb"
@@ -328,9 +324,9 @@ if command -v rpmbuild >/dev/null 2>&1; then
   else
     [ -n "$debuginfo" ] || fail "a game built with its symbols, and no oprychy-debuginfo RPM"
     game=rpm/root/usr/bin/oprychy
-    id=$(build_id "$game")
+    id=$(release_lib build_id "$game")
     [ -n "$id" ] || fail "the RPM's game has no build id"
-    rpm -qlp "$debuginfo" 2>/dev/null | grep -qx "$(symbols_of "$id")" ||
+    rpm -qlp "$debuginfo" 2>/dev/null | grep -qx "$(release_lib symbols_of "$id")" ||
       fail "oprychy-debuginfo has no symbols for the RPM's game, build id $id"
     [ "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$debuginfo" 2>/dev/null)" = \
       "$(rpm -qp --qf '%{VERSION}-%{RELEASE} %{ARCH}' "$rpm" 2>/dev/null)" ] ||
@@ -352,5 +348,4 @@ if command -v rpmbuild >/dev/null 2>&1; then
 else
   echo "no rpmbuild here: the RPM is not checked"
 fi
-[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
-echo "ok: the install and every package"
+tally "the install and every package"

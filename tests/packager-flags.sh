@@ -34,12 +34,10 @@ configure() { # CXXFLAGS LDFLAGS
     >"$tmp/configure-$n.log" 2>&1 || fail "cmake with CXXFLAGS='$1' LDFLAGS='$2' failed: $(tail -n 5 "$tmp/configure-$n.log")"
   [ -f "$build/tests/CMakeFiles/game_tests.dir/link.txt" ] || missing "no test programs in this build (GoogleTest: libgtest-dev)"
 }
-failures=0
 check() { # WHAT LINE PATTERN WANTED
   got=$(last "$3" "$2")
   if [ "$got" != "$4" ]; then
-    echo "FAIL: $1: the last of $3 is '${got:-nothing}', where '$4' should stand"
-    failures=$((failures + 1))
+    bad "$1: the last of $3 is '${got:-nothing}', where '$4' should stand"
   fi
 }
 stands() { # PATTERN WANTED: on the compile and link lines of the game and its tests
@@ -91,6 +89,5 @@ links "$now" -Wl,-z,now
 # No folder of the build's in the game unless asked: a distribution maps
 # the paths its own way (Debian's flags do), or finds the sources by them
 # (Fedora's debugsource).
-compiled main.cpp | grep -q -e '-ffile-prefix-map' && fail "the project maps the build's folders though not asked to"
-[ "$failures" -eq 0 ] || fail "$failures flags of the distribution's do not stand"
-echo "ok: the distribution's flags stand, and the project's defaults where they say nothing"
+! compiled main.cpp | grep -q -e '-ffile-prefix-map' || bad "the project maps the build's folders though not asked to"
+tally "the distribution's flags stand, and the project's defaults where they say nothing"

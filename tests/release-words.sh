@@ -16,7 +16,6 @@ cp -R "$source/dist" "$tmp/src/"
 cp "$source/CMakeLists.txt" "$tmp/src/"
 cp "$source/cmake/machines.cmake" "$source/cmake/machines.txt" "$tmp/src/cmake/"
 before=$(cd "$tmp/src" && find . | sort)
-failures=0
 while IFS='|' read -r script words status says; do
   # (the words as the shell splits them)
   # shellcheck disable=SC2086
@@ -27,8 +26,7 @@ while IFS='|' read -r script words status says; do
   [ -z "$(ls -A "$tmp/cwd")" ] || problem="${problem:+$problem; }it made $(ls -A "$tmp/cwd")"
   [ "$(cd "$tmp/src" && find . | sort)" = "$before" ] || problem="${problem:+$problem; }it made something beside the sources"
   if [ -n "$problem" ]; then
-    echo "FAIL: $script $words: $problem: $(head -c 300 "$tmp/out")"
-    failures=$((failures + 1))
+    bad "$script $words: $problem: $(head -c 300 "$tmp/out")"
     rm -rf "${tmp:?}/cwd"/* "$tmp/src/build-dist"
   fi
 done <<'TABLE'
@@ -53,5 +51,4 @@ debian-root|--from korzen bullseye amd64|2|usage: dist/debian-root
 debian-root|bullseye amd64|2|usage: dist/debian-root
 debian-root|--suite bullseye amd64 korzen|2|usage: dist/debian-root
 TABLE
-[ "$failures" -eq 0 ] || fail "$failures of the release scripts' words went wrong"
-echo "ok: the release scripts' help and refusals"
+tally "the release scripts' help and refusals"

@@ -10,7 +10,6 @@
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 source=$1 cmake=$2
-failed=0
 # A folder: project()'s version, CHANGELOG.md's first heading, what
 # cmake/commit holds.
 folder() { # NAME VERSION HEADING COMMIT
@@ -24,8 +23,8 @@ case_() { # NAME WANTED
   got=$(version "$1") || got="(stopped) $(tr -s '\n ' '  ' <"$tmp/$1.err")"
   # shellcheck disable=SC2254 # (the wanted words are a pattern)
   case $got in
-  $2) echo "ok: $1: $got" ;;
-  *) echo "FAIL: $1: wanted $2, got $got" && failed=1 ;;
+  $2) ok "$1: $got" ;;
+  *) bad "$1: wanted $2, got $got" ;;
   esac
 }
 
@@ -74,7 +73,7 @@ if command -v dpkg >/dev/null 2>&1; then
   # shellcheck disable=SC2086 # (the versions, a word each)
   set -- $order
   while [ $# -gt 1 ]; do
-    dpkg --compare-versions "$1" lt "$2" || { echo "FAIL: dpkg sorts $2 before $1" && failed=1; }
+    dpkg --compare-versions "$1" lt "$2" || bad "dpkg sorts $2 before $1"
     shift
   done
 else
@@ -84,12 +83,10 @@ if command -v rpm >/dev/null 2>&1 && [ "$(rpm --eval '%{lua: print(rpm.vercmp("1
   # shellcheck disable=SC2086
   set -- $order
   while [ $# -gt 1 ]; do
-    [ "$(rpm --eval "%{lua: print(rpm.vercmp(\"$1\", \"$2\"))}")" = -1 ] ||
-      { echo "FAIL: rpm sorts $2 before $1" && failed=1; }
+    [ "$(rpm --eval "%{lua: print(rpm.vercmp(\"$1\", \"$2\"))}")" = -1 ] || bad "rpm sorts $2 before $1"
     shift
   done
 else
   echo "no rpm here (with rpm.vercmp): its order is not tried"
 fi
-[ "$failed" = 0 ] || fail "the version is not as it should be"
-echo "ok: the versions of releases and of builds between them"
+tally "the versions of releases and of builds between them"

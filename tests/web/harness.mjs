@@ -240,8 +240,8 @@ export const key = (digit) => ({
 });
 export const ctrlD = { sends: '', do: (page) => page.press('Control+d') };
 
-// The worked games: the longest there is (13 fights won, any 14th fatal).
-export const longest = ['2', '2', '1', '1', '3', '1', '1', '1', '1', '3', '3', '3', '2'];
+// The worked games: the longest there is (13 fights won, any 14th fatal), as the fuzzer's seed of it, without the 14th.
+export const longest = readFileSync(new URL('../../fuzz/seeds/longest', import.meta.url), 'utf8').split(/\s+/).filter(Boolean).slice(0, -1);
 
 // (A deadline for a busy machine: the wait ends as soon as the state is there.)
 export const settled = (page, states = ['waiting', 'over'], ms = 30000) =>

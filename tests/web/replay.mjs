@@ -192,7 +192,7 @@ describe('sharing the run', () => {
 });
 
 describe('the link that replays a run', () => {
-  const link = '22113111133321'; // the longest game, its fatal 14th fight 1
+  const link = [...longest, '1'].join(''); // the longest game, its fatal 14th fight 1
   test('replayed, and skipped to the end: the native game on its moves, and the same analysis', async () => {
     for (const skip of [false, true]) {
       const { page, context } = await open(`${server.home}#ruchy=1231231`);
@@ -398,13 +398,13 @@ describe('the hint', () => {
 // A replay is not the player's play, and the record only ever goes up.
 describe('the record and the share stay the player\'s', () => {
   test('a replayed link beats no record and offers no share of its moves as his', async () => {
-    const { page, context } = await open(`${server.home}#ruchy=${'22113111133321'}`, phone);
+    const { page, context } = await open(`${server.home}#ruchy=${[...longest, '1'].join('')}`, phone);
     await settled(page);
     await page.locator('#replay').tap();
     await pause('watching');
     await page.locator('#skip').tap();
     await settled(page, ['over']);
-    assert.ok(await replayed(page, '22113111133321'));
+    assert.ok(await replayed(page, [...longest, '1'].join('')));
     await analysisOf(page);
     assert.equal(await page.locator('#wins').textContent(), '13');
     assert.equal(await page.locator('#best').textContent(), '0', 'the replay set the record');
