@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"LongestGameInputEndsThug2FightsOn", longestChoices, longest}),
     caseName<Case>);
 
-// Reading the choice: blanks, signs, zeros, what stops a number, the 32-bit
-// range, and input that ends.
+// Reading the choice: blanks, signs, zeros, what stops a number, and input
+// that ends.
 INSTANTIATE_TEST_SUITE_P(
     Reading, Games,
     testing::Values(
@@ -142,20 +142,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MinusOne", "-1\n1\n", std::vector{newGame, R} + thug1Then},
         Case{"Four", "4\n3\n", std::vector{newGame, R} + thug3Then},
         Case{"MinusZero", "-0\n3", std::vector{newGame, R} + thug3Then},
-        Case{"LargestInt", "2147483647\n2\n", std::vector{newGame, R} + thug2Then},
-        Case{"SmallestInt", "-2147483648\n2\n", std::vector{newGame, R} + thug2Then},
-        Case{"LargestIntAfterZeros", "+0002147483647\n2\n", std::vector{newGame, R} + thug2Then},
-        Case{"SmallestIntAfterZeros", "-0000000002147483648\n2\n", std::vector{newGame, R} + thug2Then},
-        Case{"PastSmallestIntAfterAChoiceLastChoiceStands", "3\n-21474836480\n2\n",
-             std::vector{newGame} + thug3Then},
-        Case{"PastLargestIntAfterAChoiceLastChoiceStands", "3\n21474836470\n2\n",
-             std::vector{newGame} + thug3Then},
-        Case{"PastSmallestIntAfterZerosAfterAChoice", "1\n-00021474836481\n2\n",
-             std::vector{newGame} + thug1Then},
         Case{"RebukesDoNotRepeatTheTurn", "5 0 -7\n2\n", std::vector{newGame, R, R, R} + thug2Then},
-        Case{"TooLargeAfterAChoiceLastChoiceStands", "3\n2147483648\n", std::vector{newGame} + thug3Then},
         Case{"SignAloneAfterAChoiceLastChoiceStands", "3\n-\n2\n", std::vector{newGame} + thug3Then}),
     caseName<Case>);
+
+// The 32-bit range, where the game's own rule meets the library's reading:
+// the largest number is a number like any other, and no thug; one past it
+// is no number, and the choice before it stands, not the limit that the
+// library stores in its place.  (Which texts are in the range and which are
+// past it, with signs, zeros and digits after, is the library's reading:
+// the property test holds the game to it for any mix of them, and the
+// page's own reader is held to it in tests/streams_test.cpp.)
+INSTANTIATE_TEST_SUITE_P(Range, Games,
+                         testing::Values(Case{"LargestIntIsNoThug", "2147483647\n2\n",
+                                              std::vector{newGame, R} + thug2Then},
+                                         Case{"PastLargestIntLastChoiceStands", "3\n2147483648\n",
+                                              std::vector{newGame} + thug3Then}),
+                         caseName<Case>);
 
 // No number where a thug number is wanted, and none from before: the game
 // ends at once with status 1 and a word on standard error.
@@ -168,16 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PlusAlone", "+\n", {newGame}, Ending::NoNumber},
         Case{"MinusAlone", "-", {newGame}, Ending::NoNumber},
         Case{"SignThenBlank", "+ 2\n", {newGame}, Ending::NoNumber},
-        Case{"JustAboveInt", "2147483648\n", {newGame}, Ending::NoNumber},
-        Case{"JustBelowInt", "-2147483649\n1\n", {newGame}, Ending::NoNumber},
-        Case{"TwentyDigits", "99999999999999999999\n", {newGame}, Ending::NoNumber},
-        Case{"SmallestIntThenADigit", "-21474836480\n2\n", {newGame}, Ending::NoNumber},
-        Case{"SmallestIntThenDigits", "-2147483648999\n2\n", {newGame}, Ending::NoNumber},
-        Case{"LargestIntThenADigit", "21474836470\n2\n", {newGame}, Ending::NoNumber},
-        Case{"PlusLargestIntThenADigit", "+21474836479\n2\n", {newGame}, Ending::NoNumber},
-        Case{"ZerosSmallestIntThenADigit", "-000000021474836480\n2\n", {newGame}, Ending::NoNumber},
-        Case{"ZerosLargestIntThenADigit", "00000021474836470\n2\n", {newGame}, Ending::NoNumber},
-        Case{"PastSmallestIntAfterARebuke", "4\n-21474836480\n2\n", {newGame, R}, Ending::NoNumber},
         Case{"NulByte",
              std::string("\0"
                          "1\n",

@@ -232,7 +232,8 @@ TEST(ShortestInputs, ReadAsTheLibraryDoes)
     }
 }
 
-// At both ends of the range and past them, with leading zeros and blanks.
+// At both ends of the range and past them (far past, and by a digit more),
+// with leading zeros and blanks.
 struct Number {
     std::string_view text;
     int number; // what the read gives
@@ -247,11 +248,15 @@ constexpr std::array numbers{
     Number{"9223372036854775808", INT_MAX, true},
     Number{"18446744073709551616", INT_MAX, true},
     Number{"99999999999999999999999999999", INT_MAX, true},
+    Number{"21474836470", INT_MAX, true},
+    Number{"+21474836479", INT_MAX, true},
     Number{"-2147483648", INT_MIN, false},
     Number{"-2147483649", INT_MIN, true},
     Number{"-9223372036854775808", INT_MIN, true},
     Number{"-9223372036854775809", INT_MIN, true},
     Number{"-99999999999999999999999999999", INT_MIN, true},
+    Number{"-21474836480", INT_MIN, true},
+    Number{"-2147483648999", INT_MIN, true},
     Number{"-0", 0, false},
     Number{"+0", 0, false},
 };
