@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, test } from 'node:test';
+import { sayReplay } from '../../web/words.js';
 import { engine, native, open as openPage, openWith as openPageWith, session, site, stepMs, testMs } from './driver.mjs';
 import {
   ctrlD, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
@@ -170,7 +171,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
     try {
       await settled(page);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
-      assert.match(await page.evaluate(() => document.getElementById('link-notice').textContent), /nie niesie poprawnych ruchów/);
+      assert.equal(await page.evaluate(() => document.getElementById('link-notice').textContent), sayReplay.badLink());
       assert.equal(await transcriptText(page), firstScreen);
     } finally {
       await page.close();

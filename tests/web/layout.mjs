@@ -6,7 +6,8 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { pause } from './harness.mjs';
+import { say, sayFallen, sayPage } from '../../web/words.js';
+import { control, pause } from './harness.mjs';
 import { browser, contextWith, drawn, newGame, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
 
 const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
@@ -129,17 +130,17 @@ describe('a phone', () => {
     await pause('afterTheEnd');
     await newGame(page);
     assert.equal(await lineFocused(page), false);
-    assert.match(await statusText(page), /Dotknij/);
+    assert.equal(await statusText(page), say.prompt(true, false));
     await context.close();
   });
 
   test('with a mouse and a keyboard, the line keeps the keys after a button, and the status speaks of typing', async () => {
     const { page, context } = await open();
     await settled(page);
-    await page.getByRole('button', { name: '2, walcz z drugim', exact: true }).click();
+    await (await control(page, 'button', sayPage.key2)).click();
     await settled(page);
     assert.equal(await lineFocused(page), true);
-    assert.match(await statusText(page), /Wpisz/);
+    assert.equal(await statusText(page), say.prompt(false, false));
     await context.close();
   });
 });
@@ -315,7 +316,7 @@ describe('any screen, any text size: every control in reach, at least 44×44 px,
     });
     assert.ok(chart.sizes.length > 0, 'no numbers on the chart');
     assert.deepEqual(chart.sizes.filter((px) => px < 12 - 0.01).map(Math.round), [], 'numbers under 12 px');
-    assert.ok(chart.labels.some((label) => /najlepszy/i.test(label) && label.includes('13')),
+    assert.ok(chart.labels.includes(sayFallen.chartBest(13)),
       `no label on the dashed line: ${chart.labels.join(' | ')}`);
     await context.close();
   });
@@ -444,12 +445,12 @@ test('printed, the whole transcript is on paper, and no control', async () => {
 test('JavaScript off: the page says the game needs it, and invites no move', async () => {
   const context = await browser.newContext({ javaScriptEnabled: false, viewport: { width: 360, height: 640 } });
   const { page } = await open(undefined, { context });
-  const seen = await page.evaluate(() => ({
-    notice: [...document.querySelectorAll('noscript')].length > 0 && document.body.innerText.includes('włączonym JavaScriptem'),
+  const seen = await page.evaluate((words) => ({
+    notice: [...document.querySelectorAll('noscript')].length > 0 && document.body.innerText.includes(words),
     controls: [...document.querySelectorAll('button, input')].filter((control) => control.checkVisibility())
       .map((control) => control.id || control.textContent),
     status: document.getElementById('status').checkVisibility() ? document.getElementById('status').textContent : '',
-  }));
+  }), sayPage.noScript);
   assert.ok(seen.notice, 'no word that the game needs JavaScript');
   assert.deepEqual(seen.controls, [], 'controls to play with, on a page that cannot play');
   assert.equal(seen.status, '', 'a status line that asks for a move');
