@@ -329,13 +329,13 @@ async function chromium() {
   }
   const launched = { executablePath, args: chromiumArgs, timeout: openMs };
   const browser = await playwright.chromium.launch(launched);
-  const pageIn = async (context, url, { init }, closed) => {
+  const pageIn = async (context, url, { init, loaded = true }, closed) => {
     const made = async (to, first) => {
       const page = (first && context.pages()[0]) || (await context.newPage());
       page.setDefaultTimeout(stepMs);
       page.setDefaultNavigationTimeout(openMs);
       if (init) await page.addInitScript(init);
-      if (to) await page.goto(to);
+      if (to) await page.goto(to, { waitUntil: loaded ? 'load' : 'commit' });
       return {
         native: page,
         evaluate: (fn, arg) => page.evaluate(fn, arg),
@@ -358,15 +358,15 @@ async function chromium() {
     // (A phone: touch, and a small screen.  Storage blocked: every site's
     // cookies blocked in a profile of its own, as Chromium's settings have
     // it, so that both stores throw at a touch.)
-    async open(url, { viewport = { width: 900, height: 700 }, touch = false, init, storage } = {}) {
+    async open(url, { viewport = { width: 900, height: 700 }, touch = false, init, storage, loaded } = {}) {
       const screen = { viewport, hasTouch: touch, isMobile: touch };
-      if (storage !== 'blocked') return pageIn(await browser.newContext(screen), url, { init }, () => {});
+      if (storage !== 'blocked') return pageIn(await browser.newContext(screen), url, { init, loaded }, () => {});
       const profile = mkdtempSync(join(tmpdir(), 'oprychy-profile-'));
       mkdirSync(join(profile, 'Default'));
       writeFileSync(join(profile, 'Default', 'Preferences'),
         JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
       const context = await playwright.chromium.launchPersistentContext(profile, { ...launched, ...screen });
-      return pageIn(context, url, { init }, () => rmSync(profile, { recursive: true, force: true }));
+      return pageIn(context, url, { init, loaded }, () => rmSync(profile, { recursive: true, force: true }));
     },
     close: () => browser.close(),
   };
@@ -416,7 +416,8 @@ after(async () => {
 // A page of its own at `url` (its own storage, caches and worker), every
 // call of it with a deadline.  Options: viewport ({ width, height }),
 // touch, init (a function run in the page before its own scripts),
-// storage: 'blocked'.
+// storage: 'blocked', loaded: false (in Chromium, the page given once its
+// document has come, not once it has all loaded).
 export const open = async (url = session.server.home, options = {}) =>
   bounded(await within(openMs, `opening ${url}`, browser.open(url, options)));
 // (Firefox only: a browser of its own started with these preferences.)

@@ -1,7 +1,6 @@
-// The page in the other engines a player has: Gecko (Firefox ESR, driven by
-// puppeteer-core over WebDriver BiDi) and WebKit (the engine of Safari and
-// of every browser on an iPhone: WebKitGTK's MiniBrowser, driven by
-// selenium-webdriver through WebKitWebDriver, on Xvfb).  The games are
+// The page in the other engines a player has: Gecko (Firefox ESR) and
+// WebKit (the engine of Safari and of every browser on an iPhone), on the
+// one driver of every engine (driver.mjs).  The games are
 // typed and tapped as in Chromium, and each is checked against the native
 // game byte for byte; then a crafted link, the page's security policy
 // through a game, what a first visit downloads, and the hint, a replay and
@@ -11,14 +10,13 @@
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterEach, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { sayReplay } from '../../web/words.js';
 import { engine, native, open as openPage, openWith as openPageWith, session, site, stepMs, testMs } from './driver.mjs';
 import {
   ctrlD, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
   transcriptOf, transcriptText, waitUntil,
 } from './harness.mjs';
-import { hostCases } from './misbehaving.mjs';
 
 if (!['firefox', 'webkit'].includes(engine)) {
   console.error(`engines.mjs: no engine ${engine}: firefox or webkit`);
@@ -233,12 +231,6 @@ describe(`a first visit in ${engine}`, () => {
       }
     });
   }
-});
-
-// Hosts that misbehave as real ones do (misbehaving.mjs, as in Chromium).
-describe(`a host that misbehaves, in ${engine}`, () => {
-  afterEach(() => session.server.answer(null));
-  for (const { name, run } of hostCases(site, native)) test(name, { timeout: testMs }, () => run({ open, server: session.server }));
 });
 
 // After the fall, and a run's link: the hint's figures, a replay that the

@@ -1,6 +1,6 @@
 // Hosts that misbehave as real ones do, and what a player must get of the
-// page all the same: the same cases in every engine (hosts.mjs runs them in
-// Chromium, engines.mjs in Firefox and WebKit).  Each case is
+// page all the same: the same cases in every engine (hosts.mjs runs them,
+// on driver.mjs).  Each case is
 //   run({ open, server })
 // with `open(url)` a page of its own, driven as harness.mjs drives one
 // (evaluate, waitFor, click, and close), and `server` the site's host
