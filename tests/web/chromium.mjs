@@ -10,6 +10,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
+import { say } from '../../web/words.js';
 import {
   againstNative, chromiumArgs, chromiumPath, driven, playNative as playNativeGame, playSteps, serve, settled as settledOn,
   transcriptText as transcriptOn,
@@ -124,9 +125,10 @@ export async function played(page, steps) {
   if (found.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(notice))
     problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(notice)}`);
   const status = await statusText(page);
-  const words = { 0: 'padłeś', 1: 'nie dostała numeru oprycha' }[found.code];
-  if (!status.includes('Koniec gry') || !status.includes(words) || !status.includes(`kod wyjścia: ${found.code}`))
-    problems.push(`the page does not say in words how the game ended, with its exit status: ${status}`);
+  const [wins, best] = await page.evaluate(() => ['wins', 'best'].map((id) => Number(document.getElementById(id).textContent)));
+  const end = say.over(found.code, wins, best);
+  if (!status.includes(end))
+    problems.push(`the page does not say in words how the game ended, with its exit status:\n  shown ${JSON.stringify(status)}\n  wanted ${JSON.stringify(end)}`);
   if (!(await page.locator('#new-game').isVisible())) problems.push('no new-game button at the end');
   return problems;
 }

@@ -1,7 +1,6 @@
-// The page in the other engines a player has: Gecko (Firefox ESR, driven by
-// puppeteer-core over WebDriver BiDi) and WebKit (the engine of Safari and
-// of every browser on an iPhone: WebKitGTK's MiniBrowser, driven by
-// selenium-webdriver through WebKitWebDriver, on Xvfb).  The games are
+// The page in the other engines a player has: Gecko (Firefox ESR) and
+// WebKit (the engine of Safari and of every browser on an iPhone), on the
+// one driver of every engine (driver.mjs).  The games are
 // typed and tapped as in Chromium, and each is checked against the native
 // game byte for byte; then a crafted link, the page's security policy
 // through a game, what a first visit downloads, and the hint, a replay and
@@ -9,296 +8,24 @@
 //   node engines.mjs firefox|webkit SITE NATIVE_GAME
 // Exit 77 (skipped) where the engine or its driver is not here.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, afterEach, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
+import { sayReplay } from '../../web/words.js';
+import { engine, native, open as openPage, openWith as openPageWith, session, site, stepMs, testMs } from './driver.mjs';
 import {
-  ctrlD, findProgram, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
+  ctrlD, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
   transcriptOf, transcriptText, waitUntil,
 } from './harness.mjs';
-import { hostCases } from './misbehaving.mjs';
 
-const [engine, site, native] = process.argv.slice(2);
-// (CI installs every engine and driver: there a missing one is a failure.)
-const skip = (why) => {
-  console.log(`${process.env.CI === 'true' ? 'FAILED' : 'skipped'}: ${why}`);
-  process.exit(process.env.CI === 'true' ? 1 : 77);
-};
-
-// --- Deadlines.  Every call into a browser or its driver has one: a call
-// that does not come back in time fails its test at once with the browser's
-// or the driver's own last words, and so does a browser or a driver that
-// dies.  No test waits on a hung browser until CTest gives up on it.
-const stepMs = 20000; // one call: a script, a key, a click
-const openMs = 60000; // a new page, its session and its first load
-const testMs = 180000; // one test, all its calls together
-
-// The last words of the browser and its driver, kept for a failure.
-let log = '';
-const logged = (chunk) => {
-  log = (log + chunk).slice(-6000);
-};
-let died = null; // how the browser or its driver ended, if it did
-const gone = new Promise((resolve, reject) => (died = reject));
-gone.catch(() => {}); // (said where a call meets it)
-function endedBy(what) {
-  return (code, signal) => died(new Error(`${what} ended (${signal ?? `status ${code}`})`));
-}
-// What this run started in process groups of their own (the drivers, the
-// browsers they start, the X server): all of them end with the run,
-// however it ends.
-const groups = new Set();
-const endGroups = () => {
-  for (const pid of groups) {
-    try {
-      process.kill(-pid, 'SIGKILL');
-    } catch {
-      // gone already
-    }
-  }
-  groups.clear();
-};
-process.on('exit', endGroups);
-for (const [signal, status] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129]]) {
-  process.on(signal, () => {
-    endGroups();
-    process.exit(status);
-  });
-}
-// A program of the run's, started in a group of its own: its output kept
-// with the last words, its end a failure of every call still waiting.
-function watched(child, name) {
-  groups.add(child.pid);
-  child.stdout?.on('data', logged);
-  child.stderr?.on('data', logged);
-  child.on('exit', endedBy(name));
-  return child;
-}
-const started = (program, args, options = {}) =>
-  watched(spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'], detached: true, ...options }), program.split('/').pop());
-const stopped = (child) => {
-  child.removeAllListeners('exit');
-  groups.delete(child.pid);
-  try {
-    process.kill(-child.pid, 'SIGKILL');
-  } catch {
-    // gone already
-  }
-};
-
-const lastWords = () => `\n--- the last words of ${engine} and its driver:\n${log.trim() || '(nothing)'}\n---`;
-
-// `promise`, or a failure that says what did not come back, and why.
-function within(ms, what, promise) {
-  let timer;
-  const late = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what}: no answer from ${engine} in ${ms / 1000} s`)), ms);
-  });
-  return Promise.race([promise, late, gone]).catch((error) => {
-    throw new Error(`${error.message}${lastWords()}`);
-  }).finally(() => clearTimeout(timer));
-}
-// A page whose every call has its deadline (waitFor: its own, and a step more).
-const bounded = (page) => ({
-  evaluate: (fn, arg) => within(stepMs, 'a script in the page', page.evaluate(fn, arg)),
-  waitFor: (fn, arg, ms) => within(ms + stepMs, 'a wait in the page', page.waitFor(fn, arg, ms)),
-  type: (text) => within(stepMs, `typing ${JSON.stringify(text)}`, page.type(text)),
-  press: (keys) => within(stepMs, `pressing ${keys}`, page.press(keys)),
-  click: (selector) => within(stepMs, `a click on ${selector}`, page.click(selector)),
-  // (A page that will not close is no verdict of the test's: what it left
-  // goes with the run's process groups.)
-  close: () => within(stepMs, 'closing the page', page.close()).catch(() => {}),
-});
-
-// --- The two engines, each as the checks drive a page (see harness.mjs).
-
-const firefoxPath = process.env.OPRYCHY_FIREFOX || findProgram('firefox-esr', 'firefox');
-async function firefox() {
-  if (!firefoxPath) skip('no Firefox here (apt-get install firefox-esr)');
-  let puppeteer;
-  try {
-    ({ default: puppeteer } = await import('puppeteer-core'));
-  } catch {
-    skip('no puppeteer-core here (npm ci)');
-  }
-  // (A Firefox with preferences of its own is a browser of its own: they
-  // are given when it starts.)
-  const launch = async (prefs = {}) => {
-    const browser = await puppeteer.launch({
-      browser: 'firefox', executablePath: firefoxPath, headless: true, timeout: openMs, protocolTimeout: stepMs,
-      extraPrefsFirefox: prefs,
-    });
-    // (puppeteer starts it in a group of its own)
-    const child = browser.process() && watched(browser.process(), 'Firefox');
-    return {
-      browser,
-      async close() {
-        if (child) child.removeAllListeners('exit');
-        await within(stepMs, 'closing Firefox', browser.close()).catch(() => {});
-        if (child) stopped(child);
-      },
-    };
-  };
-  // A page in a context of its own: its own storage, caches and worker.
-  const pageIn = async (browser, url, viewport, closed = () => {}) => {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    page.setDefaultTimeout(stepMs);
-    page.setDefaultNavigationTimeout(openMs);
-    if (viewport) await page.setViewport(viewport);
-    await page.goto(url);
-    return {
-      evaluate: (fn, arg) => page.evaluate(fn, arg),
-      waitFor: (fn, arg, ms) => page.waitForFunction(fn, { timeout: ms }, arg),
-      type: (text) => page.keyboard.type(text),
-      async press(keys) {
-        const [modifier, name] = keys.includes('+') ? keys.split('+') : [null, keys];
-        if (modifier) await page.keyboard.down(modifier);
-        await page.keyboard.press(name);
-        if (modifier) await page.keyboard.up(modifier);
-      },
-      click: (selector) => page.click(selector),
-      close: () => context.close().finally(closed),
-    };
-  };
-  const main = await launch();
-  return {
-    open: (url, viewport) => pageIn(main.browser, url, viewport),
-    // A page in a Firefox started with these preferences (about:config).
-    async openWith(prefs, url, viewport) {
-      const other = await launch(prefs);
-      try {
-        return await pageIn(other.browser, url, viewport, () => other.close());
-      } catch (error) {
-        await other.close();
-        throw error;
-      }
-    },
-    close: () => main.close(),
-  };
-}
-
-// MiniBrowser, where Debian's webkit2gtk-driver puts it.
-const miniBrowser = process.env.OPRYCHY_MINIBROWSER ||
-  ['/usr/lib/x86_64-linux-gnu', '/usr/lib/aarch64-linux-gnu', '/usr/lib']
-    .map((lib) => `${lib}/webkit2gtk-4.1/MiniBrowser`)
-    .find(existsSync);
-const freePort = () =>
-  new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-async function webkit() {
-  const driverPath = findProgram('WebKitWebDriver');
-  if (!driverPath || !miniBrowser) skip('no WebKitWebDriver or MiniBrowser here (apt-get install webkit2gtk-driver)');
-  const xvfbPath = findProgram('Xvfb');
-  if (!process.env.DISPLAY && !xvfbPath) skip('no display for MiniBrowser, and no Xvfb to make one (apt-get install xvfb)');
-  let webdriver;
-  try {
-    webdriver = await import('selenium-webdriver');
-  } catch {
-    skip('no selenium-webdriver here (npm ci)');
-  }
-  const { Builder, By, Capabilities, Key } = webdriver;
-  // A display of this run's own, where none is given: Xvfb takes a free
-  // number itself and says which (so that runs side by side never share
-  // one, as xvfb-run -a's guess can make them).  And it never resets: an
-  // X server resets when its last client goes, and refuses a client that
-  // comes meanwhile, so that the MiniBrowser of the next page, started as
-  // the last one quits, could not open the display, and WebKitWebDriver
-  // waited for it for good; the busier the machine, the likelier.
-  let xvfb = null;
-  let display = process.env.DISPLAY;
-  if (!display) {
-    xvfb = started(xvfbPath, ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
-      { stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
-    display = await within(openMs, 'Xvfb starting', new Promise((resolve) => {
-      let said = '';
-      xvfb.stdio[3].on('data', (chunk) => {
-        said += chunk;
-        if (said.includes('\n')) resolve(`:${said.trim()}`);
-      });
-    }));
-  }
-  const port = await freePort();
-  // (In a process group of its own, with the MiniBrowsers it starts, so
-  // that all of them go together at the end, however they end.)
-  const service = started(driverPath, [`--port=${port}`], { env: { ...process.env, DISPLAY: display } });
-  await within(openMs, 'WebKitWebDriver starting', waitUntil(() =>
-    fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(stepMs) }).then(() => true, () => false), openMs));
-  const keys = { Enter: Key.ENTER };
-  return {
-    // A session of its own for every page: its own storage and worker.
-    async open(url, viewport) {
-      const capabilities = new Capabilities({
-        browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
-      });
-      const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
-      // The driver's own deadlines too: for a script and for a page's load.
-      await driver.manage().setTimeouts({ script: stepMs, pageLoad: openMs, implicit: 0 });
-      // (The window as big as the view asked for: MiniBrowser under the
-      // driver has no bars of its own.)
-      if (viewport) await driver.manage().window().setRect(viewport);
-      await driver.get(url);
-      const evaluate = (fn, arg) => driver.executeScript(`return (${fn}).call(null, arguments[0]);`, arg);
-      return {
-        evaluate,
-        waitFor: (fn, arg, ms) => driver.wait(async () => Boolean(await evaluate(fn, arg)), ms),
-        type: async (text) => (await driver.switchTo().activeElement()).sendKeys(text),
-        async press(name) {
-          if (name === 'Control+d') await driver.actions().keyDown(Key.CONTROL).sendKeys('d').keyUp(Key.CONTROL).perform();
-          else await (await driver.switchTo().activeElement()).sendKeys(keys[name]);
-        },
-        click: async (selector) => (await driver.findElement(By.css(selector))).click(),
-        close: () => driver.quit(),
-      };
-    },
-    async close() {
-      stopped(service);
-      if (xvfb) stopped(xvfb);
-    },
-  };
-}
-
-// --- The checks.
-
-const browsers = { firefox, webkit };
-if (!(engine in browsers)) {
+if (!['firefox', 'webkit'].includes(engine)) {
   console.error(`engines.mjs: no engine ${engine}: firefox or webkit`);
   process.exit(2);
 }
 const files = siteFiles(site);
 const firstScreen = playNative(native, '').stdout.toString('latin1');
-
-let browser;
-let server;
-// Opens a page of its own at `url`, every call of it with a deadline; or,
-// where the engine takes them (Firefox), in a browser started with
-// preferences of its own (null where it does not).
-const open = async (url, viewport) => bounded(await within(openMs, `opening ${url}`, browser.open(url, viewport)));
-const openWith = async (prefs, url, viewport) => (browser.openWith
-  ? bounded(await within(openMs, `opening ${url} with ${JSON.stringify(prefs)}`, browser.openWith(prefs, url, viewport)))
-  : null);
-before(async () => {
-  browser = await within(openMs, `starting ${engine}`, browsers[engine]());
-  server = await serve(site, { folder: '/gry/oprychy/' });
-}, { timeout: openMs + stepMs });
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  // Nothing of the run should be left to keep it from ending; if something
-  // is, that is said, and the run fails rather than wait for nobody.
-  setTimeout(() => {
-    console.log(`# the run is over, but something of it is still open: ${process.getActiveResourcesInfo().join(', ')}`);
-    endGroups();
-    process.exit(1);
-  }, 30000).unref();
-}, { timeout: openMs });
+const open = (url, viewport) => openPage(url, { viewport });
+const openWith = (prefs, url, viewport) => openPageWith(prefs, url, { viewport });
 
 describe(`games in ${engine}, as the native game plays them`, () => {
   const games = [
@@ -311,7 +38,7 @@ describe(`games in ${engine}, as the native game plays them`, () => {
   ];
   for (const [name, steps] of games) {
     test(name, { timeout: testMs }, async () => {
-      const page = await open(server.home);
+      const page = await open(session.server.home);
       try {
         assert.deepEqual(await playAgainstNative(page, steps, native), []);
       } finally {
@@ -343,12 +70,12 @@ describe(`the page in ${engine} cannot get stuck`, () => {
       const plain = readFileSync(join(site, files.wasm.url));
       let letGo;
       const held = new Promise((resolve) => (letGo = resolve));
-      server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
+      session.server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
         await held;
         const body = request.url.endsWith('.gz') ? game : plain;
         response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
       });
-      const page = await open(server.home);
+      const page = await open(session.server.home);
       try {
         await page.waitFor(() => !document.querySelector('#keys [data-line="2"]').disabled && Boolean(window.oprychy), null, stepMs);
         assert.equal(await transcriptText(page), firstScreen, 'the first screen is not there before the game');
@@ -363,7 +90,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
         assert.equal(shown, `${firstScreen}${sends}${want.slice(firstScreen.length)}`.slice(0, shown.length));
       } finally {
         letGo();
-        server.answer(null);
+        session.server.answer(null);
         await page.close();
       }
     });
@@ -376,12 +103,12 @@ describe(`the page in ${engine} cannot get stuck`, () => {
     test(`the newest turn in view while the game comes, at ${viewport.width}x${viewport.height}`, { timeout: testMs }, async (t) => {
       let letGo;
       const held = new Promise((resolve) => (letGo = resolve));
-      server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
+      session.server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
         await held;
         const body = readFileSync(join(site, request.url.endsWith('.gz') ? files.packed.url : files.wasm.url));
         response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
       });
-      const page = await open(server.home, viewport);
+      const page = await open(session.server.home, viewport);
       const look = () => page.evaluate(newestTurnLines);
       try {
         await page.waitFor(() => Boolean(window.oprychy), null, stepMs);
@@ -399,7 +126,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
         else assert.ok(Math.abs(wide - viewport.width) <= 16, `a page ${seen.game.size} wide, not ${viewport.width}`);
       } finally {
         letGo();
-        server.answer(null);
+        session.server.answer(null);
         await page.close();
       }
     });
@@ -410,7 +137,7 @@ describe(`the page in ${engine} cannot get stuck`, () => {
   // its first line to the thugs' strengths, on the screen, after each move,
   // as at 200 %, the moves made by the number keys.
   test('a minimum font size of 24 px at 360x640: the newest turn in view after each move', { timeout: testMs }, async (t) => {
-    const page = await openWith({ 'font.minimum-size.x-western': 24 }, server.home, { width: 360, height: 640 });
+    const page = await openWith({ 'font.minimum-size.x-western': 24 }, session.server.home, { width: 360, height: 640 });
     if (!page) {
       t.skip(`no preferences to start ${engine} with`);
       return;
@@ -438,67 +165,19 @@ describe(`the page in ${engine} cannot get stuck`, () => {
   });
 
   test('a link with a broken escape is said to be no run, and an ordinary game starts', { timeout: testMs }, async () => {
-    const page = await open(`${server.home}#ruchy=12%3`);
+    const page = await open(`${session.server.home}#ruchy=12%3`);
     try {
       await settled(page);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
-      assert.match(await page.evaluate(() => document.getElementById('link-notice').textContent), /nie niesie poprawnych ruchów/);
+      assert.equal(await page.evaluate(() => document.getElementById('link-notice').textContent), sayReplay.badLink());
       assert.equal(await transcriptText(page), firstScreen);
     } finally {
       await page.close();
     }
   });
 
-  // (A slow phone reloaded twice: the page is back, the game it gives back
-  // held by the host until the second reload.  A host that no browser
-  // keeps a copy of, and no worker: the game comes from the host.)
-  test('reloaded again while the game given back is on its way: it comes back whole', { timeout: testMs }, async () => {
-    const host = await serve(site, { folder: '/gry/oprychy/', validators: false });
-    const page = await open(host.home);
-    let letGo;
-    try {
-      await settled(page);
-      for (const digit of '12312') {
-        await page.click(`#keys [data-line="${digit}"]`);
-        await settled(page);
-      }
-      const before = await transcriptText(page);
-      await page.evaluate(async () => {
-        for (const worker of await navigator.serviceWorker.getRegistrations()) await worker.unregister();
-        for (const name of await caches.keys()) await caches.delete(name);
-      });
-      const held = new Promise((resolve) => (letGo = resolve));
-      host.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
-        await held;
-        response.socket.destroy();
-      });
-      // (Each reload a moment after the script that asks for it has
-      // answered: a script that reloads at once has the page gone before its
-      // answer, which WebKit's driver takes for a failure.  The page before
-      // it is marked, so that a wait is for the page after it.)
-      const reload = () => page.evaluate(() => {
-        window.beforeReload = true;
-        setTimeout(() => location.reload());
-      });
-      await reload();
-      await page.waitFor(() => !window.beforeReload && document.getElementById('resume-notice') &&
-        !document.getElementById('resume-notice').hidden, null, stepMs);
-      assert.ok(host.fault.count >= 1, 'the game given back came from elsewhere than the host');
-      host.answer(null);
-      await reload();
-      await page.waitFor(() => !window.beforeReload && document.getElementById('resume-notice') && document.body.dataset.state !== 'replaying' &&
-        document.querySelectorAll('#transcript .turn').length >= 6, null, stepMs).catch(() => {});
-      await settled(page);
-      assert.equal(await transcriptText(page), before, 'the game did not come back whole');
-    } finally {
-      letGo?.();
-      await page.close();
-      await host.close();
-    }
-  });
-
   test("a game breaches nothing of the page's policy", { timeout: testMs }, async () => {
-    const page = await open(server.home);
+    const page = await open(session.server.home);
     try {
       await settled(page);
       await page.evaluate(() => {
@@ -554,53 +233,12 @@ describe(`a first visit in ${engine}`, () => {
   }
 });
 
-// A browser that lets the page keep nothing (Firefox with its storage off,
-// as about:config has it): the page says so in true words, not that there
-// is no room.
-describe(`storage refused in ${engine}`, () => {
-  test('the best is this visit\'s, and a move brings the word that nothing is kept', { timeout: testMs }, async (t) => {
-    const page = await openWith({ 'dom.storage.enabled': false }, server.home);
-    if (!page) {
-      t.skip(`no preferences to start ${engine} with`);
-      return;
-    }
-    try {
-      await settled(page);
-      assert.equal(await page.evaluate(() => {
-        try {
-          localStorage.setItem('oprychy:próba', '1');
-          return 'kept';
-        } catch {
-          return 'refused';
-        }
-      }), 'refused', 'the storage is not refused here');
-      const score = await page.evaluate(() => document.getElementById('score').textContent);
-      assert.ok(score.includes('tej wizyty'), score);
-      await key('1').do(page);
-      await settled(page);
-      const said = await page.evaluate(() => {
-        const unkept = document.getElementById('unkept');
-        return unkept.hidden ? '(nothing said)' : unkept.textContent;
-      });
-      assert.ok(/nie pozwala/.test(said) && !/miejsca/.test(said), said);
-    } finally {
-      await page.close();
-    }
-  });
-});
-
-// Hosts that misbehave as real ones do (misbehaving.mjs, as in Chromium).
-describe(`a host that misbehaves, in ${engine}`, () => {
-  afterEach(() => server.answer(null));
-  for (const { name, run } of hostCases(site, native)) test(name, { timeout: testMs }, () => run({ open, server }));
-});
-
 // After the fall, and a run's link: the hint's figures, a replay that the
 // keys cannot join, and a share where the browser has neither Web Share nor
 // a clipboard, in this engine's own ways of doing them.
 describe(`hints, replays and shares in ${engine}`, () => {
   test('the hint shows the most fights still to be won after each key', { timeout: testMs }, async () => {
-    const page = await open(server.home);
+    const page = await open(session.server.home);
     try {
       await settled(page);
       await page.click('#hint');
@@ -617,7 +255,7 @@ describe(`hints, replays and shares in ${engine}`, () => {
   });
 
   test('a replay of a link: the keys inert while it plays, then the native game on its moves', { timeout: testMs }, async () => {
-    const page = await open(`${server.home}#ruchy=1231231`);
+    const page = await open(`${session.server.home}#ruchy=1231231`);
     try {
       await settled(page);
       await page.click('#replay');
@@ -635,7 +273,7 @@ describe(`hints, replays and shares in ${engine}`, () => {
 
   test('a skipped replay: a move after each turn, none after the fatal one, and no record', { timeout: testMs }, async () => {
     const link = '1'.repeat(14);
-    const page = await open(`${server.home}#ruchy=${link}`);
+    const page = await open(`${session.server.home}#ruchy=${link}`);
     try {
       await settled(page);
       await page.click('#replay');
@@ -652,7 +290,7 @@ describe(`hints, replays and shares in ${engine}`, () => {
   });
 
   test('the whole transcript copied is the console\'s text, with no word for a screen reader', { timeout: testMs }, async () => {
-    const page = await open(server.home);
+    const page = await open(session.server.home);
     try {
       await settled(page);
       await line('abc').do(page);
@@ -667,31 +305,8 @@ describe(`hints, replays and shares in ${engine}`, () => {
     }
   });
 
-  test('a reload mid-game brings the game back as it was', { timeout: testMs }, async () => {
-    const page = await open(server.home);
-    try {
-      await settled(page);
-      for (const digit of '123') {
-        await key(digit).do(page);
-        await settled(page);
-      }
-      const before = await transcriptText(page);
-      // (The page before the reload is marked: it stands waiting too, until
-      // the reload takes it away.)
-      await page.evaluate(() => {
-        window.beforeReload = true;
-        setTimeout(() => location.reload());
-      });
-      await page.waitFor(() => !window.beforeReload && document.querySelectorAll('#transcript .turn').length >= 4 &&
-        document.body.dataset.state === 'waiting', null, 30000);
-      assert.equal(await transcriptText(page), before);
-    } finally {
-      await page.close();
-    }
-  });
-
   test('a share with neither Web Share nor a clipboard: the text and the link on the page, selected', { timeout: testMs }, async () => {
-    const page = await open(server.home);
+    const page = await open(session.server.home);
     try {
       assert.deepEqual(await playAgainstNative(page, ['1', '2', '3', '1', '2', '3', '3'].map(key), native), []);
       await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);

@@ -10,7 +10,8 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { ctrlD, line, lines, longest, pause, workerReady } from './harness.mjs';
+import { sayPage } from '../../web/words.js';
+import { control, ctrlD, line, lines, longest, pause, workerReady } from './harness.mjs';
 import { firstScreen, open, outDir, played, server, settled, state, transcriptText } from './chromium.mjs';
 
 // --- What a player does, and what it sends to the game's standard input
@@ -47,7 +48,7 @@ const edited = (first, back, then) => ({
 });
 const tap = (label, sends) => ({
   sends,
-  do: ({ page }) => page.getByRole('button', { name: label, exact: true }).tap(),
+  do: async ({ page }) => (await control(page, 'button', label)).tap(),
 });
 // The key that ends the input asks for a second tap, a moment after the
 // first: one tap alone does nothing.
@@ -100,8 +101,8 @@ describe('games typed on the page, each against the native game', () => {
   }
   test('the touch keys on a phone, and "Walcz do końca" on a second tap', async () => {
     const { page, context } = await open(undefined, { viewport: { width: 360, height: 640 }, touch: true });
-    assert.deepEqual(await played(page, [tap('1, walcz z pierwszym', '1\n'), tap('1, walcz z pierwszym', '1\n'),
-      tap('2, walcz z drugim', '2\n'), fightToTheEnd]), []);
+    assert.deepEqual(await played(page, [tap(sayPage.key1, '1\n'), tap(sayPage.key1, '1\n'),
+      tap(sayPage.key2, '2\n'), fightToTheEnd]), []);
     await page.screenshot({ path: join(outDir, 'web-phone-end.png') });
     await context.close();
   });

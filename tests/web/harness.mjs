@@ -275,6 +275,17 @@ export async function playSteps(page, steps, actor = page) {
   return { input, echoes };
 }
 
+// Where two texts first part: its line and column, and a little of each
+// text about it (the shown first, then the expected).
+export function firstDifference(shown, expected) {
+  let at = 0;
+  while (at < shown.length && shown[at] === expected[at]) ++at;
+  const line = shown.slice(0, at).split('\n').length;
+  const column = at - shown.lastIndexOf('\n', at - 1);
+  const about = (text) => JSON.stringify(text.slice(Math.max(0, at - 60), at + 60));
+  return `at line ${line}, column ${column} (character ${at}):\n  shown    ${about(shown)}\n  expected ${about(expected)}`;
+}
+
 // Plays the steps on a page that shows a new game, to its end, and says what
 // differs from the native game on the same bytes.
 export async function playAgainstNative(page, steps, native) {
@@ -304,9 +315,20 @@ export async function againstNative(page, input, echoes, native) {
   if (got.code !== want.code) problems.push(`exit status: page ${got.code}, native ${want.code}`);
   const shown = await transcriptText(page);
   const expected = transcriptOf(want.stdout, echoes, want.stderr).slice(got.cut ?? 0);
-  if (shown !== expected)
-    problems.push(`the transcript differs:\n--- shown\n${shown.slice(-2000)}\n--- expected\n${expected.slice(-2000)}\n---`);
+  if (shown !== expected) problems.push(`the transcript differs ${firstDifference(shown, expected)}`);
   return { problems, code: want.code, cut: got.cut };
+}
+
+// (Playwright) The control that the player knows by these words (the page's own, from
+// words.js), once it can be seen; one that is simply not there is said in a
+// moment, with the words of the controls that are, not after an action's
+// whole timeout.
+export async function control(page, role, name, ms = 5000) {
+  const found = page.getByRole(role, { name, exact: true });
+  if (await found.waitFor({ state: 'visible', timeout: ms }).then(() => true, () => false)) return found;
+  const there = await page.locator('button, input, [role]').evaluateAll((all) => all.filter((one) => one.checkVisibility())
+    .map((one) => one.getAttribute('aria-label') || one.textContent.trim() || `#${one.id}`));
+  throw new Error(`no ${role} ${JSON.stringify(name)} on the page; there: ${there.map((one) => JSON.stringify(one)).join(', ')}`);
 }
 
 // A Playwright page as the checks drive it.

@@ -1,22 +1,15 @@
-// Hosts that misbehave as real ones do, in headless Chromium: a slow link,
-// a host gone silent, a deploy caught half-way with immutable caching, a
-// packed game sent as an encoding (the cases: misbehaving.mjs, which
-// engines.mjs runs in Firefox and WebKit too).
-//   node hosts.mjs SITE NATIVE_GAME OUT_DIR
-import { afterEach, describe, test } from 'node:test';
-import { driven } from './harness.mjs';
+// Hosts that misbehave as real ones do: a slow link, a host gone silent, a
+// deploy caught half-way with immutable caching, a packed game sent as an
+// encoding (the cases: misbehaving.mjs), in every engine.
+//   node hosts.mjs chromium|firefox|webkit SITE NATIVE_GAME
+import { afterEach, describe } from 'node:test';
+import { engine, inEngines, native, open, session, site } from './driver.mjs';
 import { hostCases } from './misbehaving.mjs';
-import { native, open as openPage, server, site } from './chromium.mjs';
 
-// A page of its own (a fresh context), as the cases drive one; it is
-// opened once the document has come, not once it has all loaded.
-async function open(url) {
-  const { page, context } = await openPage(null);
-  await page.goto(url, { waitUntil: 'commit' });
-  return { ...driven(page), close: () => context.close() };
-}
-
-describe('a host that misbehaves', () => {
-  afterEach(() => server.answer(null));
-  for (const { name, run } of hostCases(site, native)) test(name, () => run({ open, server }));
+// (Each page of its own; in Chromium opened once its document has come, not
+// once it has all loaded, as a page held by its host never is.)
+describe(`a host that misbehaves, in ${engine}`, () => {
+  afterEach(() => session.server.answer(null));
+  for (const { name, run } of hostCases(site, native))
+    inEngines({}, name, () => run({ open: (url) => open(url, { loaded: false }), server: session.server }));
 });

@@ -6,8 +6,9 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { pause } from './harness.mjs';
-import { browser, contextWith, drawn, newGame, open, outDir, settled, statusText, tapKey, tapKeys } from './chromium.mjs';
+import { say, sayFallen, sayPage } from '../../web/words.js';
+import { control, pause } from './harness.mjs';
+import { browser, contextWith, drawn, newGame, open, outDir, settled, state, statusText, tapKey, tapKeys } from './chromium.mjs';
 
 const lineFocused = (page) => page.evaluate(() => document.activeElement?.id === 'line');
 
@@ -129,58 +130,19 @@ describe('a phone', () => {
     await pause('afterTheEnd');
     await newGame(page);
     assert.equal(await lineFocused(page), false);
-    assert.match(await statusText(page), /Dotknij/);
+    assert.equal(await statusText(page), say.prompt(true, false));
     await context.close();
   });
 
   test('with a mouse and a keyboard, the line keeps the keys after a button, and the status speaks of typing', async () => {
     const { page, context } = await open();
     await settled(page);
-    await page.getByRole('button', { name: '2, walcz z drugim', exact: true }).click();
+    await (await control(page, 'button', sayPage.key2)).click();
     await settled(page);
     assert.equal(await lineFocused(page), true);
-    assert.match(await statusText(page), /Wpisz/);
+    assert.equal(await statusText(page), say.prompt(false, false));
     await context.close();
   });
-});
-
-// (320×256: a screen of 1280×1024 zoomed to 400 %, where the page too
-// scrolls, as with large text.  A minimum font size, 24 px, enlarges the
-// text as 150 % does, but not the rem, nor what is measured in it.)
-describe('the newest turn in view from its first line after each choice', () => {
-  for (const { width, height, textScale = 1, minimumFont } of [{ width: 320, height: 568 }, { width: 360, height: 740 },
-    { width: 568, height: 320 }, { width: 320, height: 568, textScale: 2 }, { width: 360, height: 640, textScale: 2 },
-    { width: 320, height: 256 }, { width: 360, height: 640, minimumFont: 24 }]) {
-    test(`${width}×${height}, text at ${textScale * 100} %${minimumFont ? `, a minimum font size of ${minimumFont} px` : ''}`, async () => {
-      const screen = { viewport: { width, height }, touch: true };
-      const { page, context } = await open(undefined, {
-        ...screen, textScale,
-        context: minimumFont && (await contextWith({ webkit: { webprefs: { minimum_font_size: minimumFont } } }, screen)),
-      });
-      await settled(page);
-      if (minimumFont) assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('transcript')).lineHeight)) >= 30,
-        'no minimum font size here');
-      for (const digit of ['1', '1', '3', '2']) {
-        await tapKey(page, digit);
-        await settled(page);
-        await drawn(page); // the page scrolled
-        assert.deepEqual(viewProblems(await newestTurn(page), textScale > 1 || height < 300 || minimumFont), [], `after ${digit}`);
-      }
-      if (minimumFont) await page.screenshot({ path: join(outDir, 'web-phone-minimum-font.png') });
-      if (height < 400) assert.equal((await newestTurn(page)).keysInOneRow, true, 'the number keys take more than one row');
-      if (width === 320 && textScale === 1) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
-      if (width === 320 && textScale === 2) await page.screenshot({ path: join(outDir, 'web-phone-320-text-200-in-progress.png') });
-      if (width === 360 && textScale === 1 && !minimumFont) {
-        // The on-screen keyboard comes up: the visible area shrinks to 350.
-        await page.locator('#line').tap();
-        await page.setViewportSize({ width, height: 350 });
-        await drawn(page);
-        assert.deepEqual(viewProblems(await newestTurn(page)), [], 'the keyboard up');
-        await page.screenshot({ path: join(outDir, 'web-phone-keyboard.png') });
-      }
-      await context.close();
-    });
-  }
 });
 
 // A phone on its side with the keyboard up: 160 px of 360 left, and the
@@ -269,108 +231,162 @@ const endInView = (page) =>
     return !(box.top >= -1 && box.bottom <= innerHeight + 1 && box.height > 0);
   }));
 
-describe('any screen, any text size: every control in reach, at least 44×44 px, and the end in view', () => {
-  for (const { width, height, textScale } of [
-    { width: 320, height: 568, textScale: 2 },
-    { width: 320, height: 568, textScale: 1.5 },
-    { width: 568, height: 320, textScale: 1 },
-    { width: 360, height: 350, textScale: 1 },
-    { width: 360, height: 740, textScale: 1 },
-    { width: 320, height: 256, textScale: 1 },
-  ]) {
-    test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
-      const { page, context } = await open(undefined, { viewport: { width, height }, touch: true, textScale });
-      await settled(page);
-      await tapKeys(page, ['1', '2', '3']);
-      await drawn(page);
-      assert.deepEqual(await outOfReach(page), [], 'mid-game, out of reach');
-      assert.deepEqual(await tooSmall(page), [], 'mid-game, under 44×44 px');
-      for (const digit of ['1', '2', '3', '1']) {
-        await page.locator(`#keys [data-line="${digit}"]`).dispatchEvent('click');
-        await settled(page);
-      }
-      await settled(page, ['over']);
-      await drawn(page);
-      assert.deepEqual(await endInView(page), [], 'at the end, not in view without scrolling');
-      assert.deepEqual(await outOfReach(page), [], 'at the end, out of reach');
-      assert.deepEqual(await tooSmall(page), [], 'at the end, under 44×44 px');
-      if (textScale === 2) await page.screenshot({ path: join(outDir, 'web-phone-320-text-200.png') });
-      await context.close();
-    });
-  }
+// Every screen and text size the layout is held to, each visited once, and
+// what is looked at on it:
+//   turn   the newest turn in view from its first line after each choice;
+//   reach  every control in reach, at least 44×44 px, and the end in view;
+//   clear  the hint's figures inside their keys, and the chart's numbers
+//          apart and inside it;
+//   chart  the chart's numbers at least 12 px, its dashed line labelled.
+// (320×256: a screen of 1280×1024 zoomed to 400 %, where the page too
+// scrolls, as with large text.  A minimum font size, 24 px, enlarges the
+// text as 150 % does, but not the rem, nor what is measured in it.)
+const screens = [
+  { width: 320, height: 568, looks: ['turn', 'chart', 'clear'] },
+  { width: 360, height: 740, looks: ['turn', 'reach'] },
+  { width: 568, height: 320, looks: ['turn', 'reach', 'clear'] },
+  { width: 320, height: 568, textScale: 2, looks: ['turn', 'reach', 'clear'] },
+  { width: 360, height: 640, textScale: 2, looks: ['turn'] },
+  { width: 320, height: 256, looks: ['turn', 'reach'] },
+  { width: 360, height: 640, minimumFont: 24, looks: ['turn'] },
+  { width: 320, height: 568, textScale: 1.5, looks: ['reach'] },
+  { width: 360, height: 350, looks: ['reach'] },
+  { width: 568, height: 320, textScale: 2, looks: ['clear'] },
+  { width: 360, height: 640, textScale: 1.5, looks: ['clear'] },
+];
 
-  test('the chart at 320 px: its numbers at least 12 px, its dashed line labelled', async () => {
-    const { page, context } = await open(undefined, { viewport: { width: 320, height: 568 }, touch: true });
-    await settled(page);
-    await tapKeys(page, '1231231');
-    await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
-    await drawn(page);
-    const chart = await page.locator('#analysis-chart').evaluate((svg) => {
-      const texts = [...svg.querySelectorAll('text')];
-      const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
-      return {
-        sizes: texts.map((text) => parseFloat(getComputedStyle(text).fontSize) * scale),
-        labels: texts.map((text) => text.textContent),
-      };
-    });
-    assert.ok(chart.sizes.length > 0, 'no numbers on the chart');
-    assert.deepEqual(chart.sizes.filter((px) => px < 12 - 0.01).map(Math.round), [], 'numbers under 12 px');
-    assert.ok(chart.labels.some((label) => /najlepszy/i.test(label) && label.includes('13')),
-      `no label on the dashed line: ${chart.labels.join(' | ')}`);
-    await context.close();
-  });
+// Where the chart's numbers spill past it, overlap, or are struck through
+// by the best's line.
+const chartProblems = (page) => page.locator('#analysis-chart').evaluate((svg) => {
+  const chart = svg.getBoundingClientRect();
+  const boxes = [...svg.querySelectorAll('text')].map((text) => ({ text: text.textContent, box: text.getBoundingClientRect() }));
+  const found = [];
+  for (const { text, box } of boxes)
+    if (box.left < chart.left - 0.5 || box.right > chart.right + 0.5) found.push(`"${text}" past the chart's edge`);
+  for (const [i, a] of boxes.entries())
+    for (const b of boxes.slice(i + 1))
+      if (a.box.left < b.box.right && b.box.left < a.box.right && a.box.top < b.box.bottom && b.box.top < a.box.bottom)
+        found.push(`"${a.text}" and "${b.text}" overlap`);
+  // (A figure's ink, in the chart's own units: from its baseline up by
+  // the height of a digit, about three quarters of its size.)
+  const best = svg.querySelector('.best');
+  const line = { y: best.y1.baseVal.value, from: best.x1.baseVal.value, to: best.x2.baseVal.value };
+  for (const text of svg.querySelectorAll('text:not(.best-label)')) {
+    const y = text.y.baseVal[0].value;
+    const size = parseFloat(text.getAttribute('font-size'));
+    const half = text.getComputedTextLength() / 2;
+    const x = text.x.baseVal[0].value;
+    if (y - 0.75 * size - 1 < line.y && line.y < y + 1 && x - half < line.to && line.from < x + half)
+      found.push(`"${text.textContent}" struck through by the best's line`);
+  }
+  return found;
 });
 
-// With the hint on, the keys' figures inside their keys, and the chart's
-// numbers apart and inside it, on every screen and text size.
-describe('the hint\'s figures and the chart\'s numbers stand clear', () => {
-  for (const { width, height, textScale } of [
-    { width: 568, height: 320, textScale: 2 },
-    { width: 568, height: 320, textScale: 1 },
-    { width: 320, height: 568, textScale: 2 },
-    { width: 320, height: 568, textScale: 1 },
-    { width: 360, height: 640, textScale: 1.5 },
-  ]) {
-    test(`${width}×${height}, text at ${textScale * 100} %`, async () => {
+describe('every screen and text size, each visited once', () => {
+  for (const { width, height, textScale = 1, minimumFont, looks } of screens) {
+    const name = `${width}×${height}, text at ${textScale * 100} %${minimumFont ? `, a minimum font size of ${minimumFont} px` : ''}`;
+    test(`${name}: ${looks.join(', ')}`, async () => {
+      const screen = { viewport: { width, height }, touch: true };
       const { page, context } = await open(undefined, {
-        viewport: { width, height }, touch: true, textScale, init: () => localStorage.setItem('oprychy:podpowiedz', '1'),
+        ...screen, textScale,
+        context: minimumFont && (await contextWith({ webkit: { webprefs: { minimum_font_size: minimumFont } } }, screen)),
       });
       await settled(page);
-      await page.waitForFunction(() => window.oprychy.hints, null, { timeout: 10000 });
-      await drawn(page);
-      const spilled = await page.$$eval('#keys [data-line]', (keys) => keys
-        .filter((key) => key.scrollWidth > key.clientWidth + 1 || key.scrollHeight > key.clientHeight + 1)
-        .map((key) => `key ${key.dataset.line}: ${key.scrollWidth}×${key.scrollHeight} in ${key.clientWidth}×${key.clientHeight}`));
-      assert.deepEqual(spilled, [], 'figures out of their keys');
-      await tapKeys(page, '1231231');
-      await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
-      await drawn(page);
-      const problems = await page.locator('#analysis-chart').evaluate((svg) => {
-        const chart = svg.getBoundingClientRect();
-        const boxes = [...svg.querySelectorAll('text')].map((text) => ({ text: text.textContent, box: text.getBoundingClientRect() }));
-        const found = [];
-        for (const { text, box } of boxes)
-          if (box.left < chart.left - 0.5 || box.right > chart.right + 0.5) found.push(`"${text}" past the chart's edge`);
-        for (const [i, a] of boxes.entries())
-          for (const b of boxes.slice(i + 1))
-            if (a.box.left < b.box.right && b.box.left < a.box.right && a.box.top < b.box.bottom && b.box.top < a.box.bottom)
-              found.push(`"${a.text}" and "${b.text}" overlap`);
-        // (A figure's ink, in the chart's own units: from its baseline up by
-        // the height of a digit, about three quarters of its size.)
-        const best = svg.querySelector('.best');
-        const line = { y: best.y1.baseVal.value, from: best.x1.baseVal.value, to: best.x2.baseVal.value };
-        for (const text of svg.querySelectorAll('text:not(.best-label)')) {
-          const y = text.y.baseVal[0].value;
-          const size = parseFloat(text.getAttribute('font-size'));
-          const half = text.getComputedTextLength() / 2;
-          const x = text.x.baseVal[0].value;
-          if (y - 0.75 * size - 1 < line.y && line.y < y + 1 && x - half < line.to && line.from < x + half)
-            found.push(`"${text.textContent}" struck through by the best's line`);
+      // The first game, the hint off: the turn after each choice, and what
+      // is in reach mid-game and at its end.
+      const large = textScale > 1 || height < 300 || minimumFont;
+      if (looks.includes('turn')) {
+        if (minimumFont) assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('transcript')).lineHeight)) >= 30,
+          'no minimum font size here');
+        for (const digit of ['1', '1', '3', '2']) {
+          await tapKey(page, digit);
+          await settled(page);
+          await drawn(page); // the page scrolled
+          assert.deepEqual(viewProblems(await newestTurn(page), large), [], `after ${digit}`);
         }
-        return found;
-      });
-      if (textScale === 1) await page.locator('#analysis').screenshot({ path: join(outDir, `web-chart-${width}x${height}.png`) });
-      assert.deepEqual(problems, []);
+        if (minimumFont) await page.screenshot({ path: join(outDir, 'web-phone-minimum-font.png') });
+        if (height < 400) assert.equal((await newestTurn(page)).keysInOneRow, true, 'the number keys take more than one row');
+        if (width === 320 && textScale === 1) await page.screenshot({ path: join(outDir, 'web-phone-320-in-progress.png') });
+        if (width === 320 && textScale === 2) await page.screenshot({ path: join(outDir, 'web-phone-320-text-200-in-progress.png') });
+        if (width === 360 && textScale === 1 && !minimumFont) {
+          // The on-screen keyboard comes up: the visible area shrinks to 350.
+          await page.locator('#line').tap();
+          await page.setViewportSize({ width, height: 350 });
+          await drawn(page);
+          assert.deepEqual(viewProblems(await newestTurn(page)), [], 'the keyboard up');
+          await page.screenshot({ path: join(outDir, 'web-phone-keyboard.png') });
+          await page.setViewportSize({ width, height });
+          await page.locator('#line').blur();
+        }
+      } else if (looks.includes('reach')) {
+        await tapKeys(page, ['1', '2', '3']);
+      }
+      if (looks.includes('reach')) {
+        await drawn(page);
+        assert.deepEqual(await outOfReach(page), [], 'mid-game, out of reach');
+        assert.deepEqual(await tooSmall(page), [], 'mid-game, under 44×44 px');
+        // (The rest as the page's own click, which scrolls nothing: the
+        // view at the end is the page's.  After the turns above, fought to
+        // the end: "Walcz do końca", twice.)
+        const rest = looks.includes('turn') ? ['#end-input', '#end-input'] : ['1', '2', '3', '1'].map((digit) => `#keys [data-line="${digit}"]`);
+        for (const control of rest) {
+          await page.locator(control).dispatchEvent('click');
+          if (control === '#end-input') await pause('secondTap');
+          else await settled(page);
+        }
+        await settled(page, ['over']);
+        await drawn(page);
+        assert.deepEqual(await endInView(page), [], 'at the end, not in view without scrolling');
+        assert.deepEqual(await outOfReach(page), [], 'at the end, out of reach');
+        assert.deepEqual(await tooSmall(page), [], 'at the end, under 44×44 px');
+        if (textScale === 2) await page.screenshot({ path: join(outDir, 'web-phone-320-text-200.png') });
+      }
+      // Then a game of its own, the hint turned on at its first screen: the
+      // figures in their keys, and the chart after 1231231.
+      if (looks.includes('chart') || looks.includes('clear')) {
+        if (looks.includes('turn') || looks.includes('reach')) {
+          if ((await state(page)) !== 'over') {
+            await page.locator('#end-input').tap();
+            await pause('secondTap');
+            await page.locator('#end-input').tap();
+          }
+          await settled(page, ['over']);
+          await pause('afterTheEnd');
+          await newGame(page);
+          // (A tap right after "Nowa gra" is the second of a double tap, and
+          // goes nowhere: the player's next tap comes later.)
+          await pause('secondTap');
+        }
+        if (looks.includes('clear')) {
+          await (await control(page, 'switch', sayPage.hint)).tap();
+          await page.waitForFunction(() => window.oprychy.hints, null, { timeout: 10000 });
+          await drawn(page);
+          const spilled = await page.$$eval('#keys [data-line]', (keys) => keys
+            .filter((key) => key.scrollWidth > key.clientWidth + 1 || key.scrollHeight > key.clientHeight + 1)
+            .map((key) => `key ${key.dataset.line}: ${key.scrollWidth}×${key.scrollHeight} in ${key.clientWidth}×${key.clientHeight}`));
+          assert.deepEqual(spilled, [], 'figures out of their keys');
+        }
+        await tapKeys(page, '1231231');
+        await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
+        await drawn(page);
+        if (looks.includes('chart')) {
+          const chart = await page.locator('#analysis-chart').evaluate((svg) => {
+            const texts = [...svg.querySelectorAll('text')];
+            const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+            return {
+              sizes: texts.map((text) => parseFloat(getComputedStyle(text).fontSize) * scale),
+              labels: texts.map((text) => text.textContent),
+            };
+          });
+          assert.ok(chart.sizes.length > 0, 'no numbers on the chart');
+          assert.deepEqual(chart.sizes.filter((px) => px < 12 - 0.01).map(Math.round), [], 'numbers under 12 px');
+          assert.ok(chart.labels.includes(sayFallen.chartBest(13)), `no label on the dashed line: ${chart.labels.join(' | ')}`);
+        }
+        if (looks.includes('clear')) {
+          if (textScale === 1) await page.locator('#analysis').screenshot({ path: join(outDir, `web-chart-${width}x${height}.png`) });
+          assert.deepEqual(await chartProblems(page), []);
+        }
+      }
       await context.close();
     });
   }
@@ -444,12 +460,12 @@ test('printed, the whole transcript is on paper, and no control', async () => {
 test('JavaScript off: the page says the game needs it, and invites no move', async () => {
   const context = await browser.newContext({ javaScriptEnabled: false, viewport: { width: 360, height: 640 } });
   const { page } = await open(undefined, { context });
-  const seen = await page.evaluate(() => ({
-    notice: [...document.querySelectorAll('noscript')].length > 0 && document.body.innerText.includes('włączonym JavaScriptem'),
+  const seen = await page.evaluate((words) => ({
+    notice: [...document.querySelectorAll('noscript')].length > 0 && document.body.innerText.includes(words),
     controls: [...document.querySelectorAll('button, input')].filter((control) => control.checkVisibility())
       .map((control) => control.id || control.textContent),
     status: document.getElementById('status').checkVisibility() ? document.getElementById('status').textContent : '',
-  }));
+  }), sayPage.noScript);
   assert.ok(seen.notice, 'no word that the game needs JavaScript');
   assert.deepEqual(seen.controls, [], 'controls to play with, on a page that cannot play');
   assert.equal(seen.status, '', 'a status line that asks for a move');

@@ -1,6 +1,6 @@
 // Hosts that misbehave as real ones do, and what a player must get of the
-// page all the same: the same cases in every engine (hosts.mjs runs them in
-// Chromium, engines.mjs in Firefox and WebKit).  Each case is
+// page all the same: the same cases in every engine (hosts.mjs runs them,
+// on driver.mjs).  Each case is
 //   run({ open, server })
 // with `open(url)` a page of its own, driven as harness.mjs drives one
 // (evaluate, waitFor, click, and close), and `server` the site's host
@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { stallMs } from '../../web/clocks.js';
+import { sayPage } from '../../web/words.js';
 import { lines, playAgainstNative, rebuilt, settled, siteFiles, waitUntil } from './harness.mjs';
 
 export function hostCases(site, native) {
@@ -124,7 +125,7 @@ export function hostCases(site, native) {
         server.reset();
         const page = await open(server.home);
         try {
-          assert.match(await failed(page, 3 * stallMs + 30000), /nie zdołała uruchomić gry/);
+          assert.equal(await failed(page, 3 * stallMs + 30000), sayPage.noPageScript);
           await retry(page);
           await plays(page);
           assert.ok(server.ranges.includes(`${url} bytes=${half}-`), `the rest of the script was not asked for: ${server.ranges}`);
@@ -154,7 +155,7 @@ export function hostCases(site, native) {
         server.reset();
         const page = await open(server.home);
         try {
-          assert.match(await failed(page, 30000), /nie zdołała uruchomić gry/);
+          assert.equal(await failed(page, 30000), sayPage.noPageScript);
           const before = server.asked()[url];
           broken = false;
           await retry(page);

@@ -9,6 +9,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { sayReplay } from '../../web/words.js';
 import { lines, pause, rebuilt, workerReady } from './harness.mjs';
 import { args, chromium, executablePath, firstScreen, open, played, server, settled, site, state, tapKey, tapKeys, transcriptText,
 } from './chromium.mjs';
@@ -99,7 +100,7 @@ test('a new build mid-game, opened from a bad link: each notice in its own place
     await page.locator('#update').waitFor({ state: 'visible', timeout: 30000 }).catch(() => {});
     assert.equal(await page.locator('#update').isVisible(), true, 'no notice of the new build');
     assert.equal(await page.locator('#link-notice').isVisible(), true, 'the word on the link is gone mid-game');
-    assert.match(await page.locator('#link-notice').textContent(), /nie niesie poprawnych ruchów/);
+    assert.equal(await page.locator('#link-notice').textContent(), sayReplay.badLink());
     assert.doesNotMatch(await page.title(), /^Nowe /, 'the page reloaded mid-game');
     await tapKeys(page, '231231');
     await settled(page, ['over']);

@@ -10,11 +10,10 @@ import { createHash, randomBytes } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { after, analyse, hints, positions } from '../../web/analysis.js';
-import { mostChoices, mostWins } from '../../web/game.js';
 import { linkedRun } from '../../web/replay.js';
 import { PageState } from '../../web/state.js';
 import { TurnReader } from '../../web/turns.js';
-import { fights, say } from '../../web/words.js';
+import { fights } from '../../web/words.js';
 
 const [native] = process.argv.slice(2);
 const playNative = (input) => spawnSync(native, [], { input }).stdout.toString('latin1');
@@ -61,21 +60,17 @@ describe('the words', () => {
       assert.equal(fights(n, true), subject);
     });
   }
-  test('the end, with the exit status', () => {
-    assert.equal(say.over(0, 6, 13), 'Koniec gry: padłeś. Wygrane walki: 6, rekord: 13 (kod wyjścia: 0).');
-    assert.equal(say.over(1, 0, 0), 'Koniec gry: gra nie dostała numeru oprycha. Wygrane walki: 0, rekord: 0 (kod wyjścia: 1).');
-  });
 });
 
+// (The longest game: 13 fights won and the fatal 14th, so 14 moves at most.)
 describe('a link\'s moves', () => {
   for (const [hash, want] of [
-    ['#ruchy=1231231', { moves: '1231231' }], ['#ruchy=%31%32', { moves: '12' }], [`#ruchy=${'1'.repeat(mostChoices)}`, { moves: '1'.repeat(14) }],
-    [`#ruchy=${'1'.repeat(mostChoices + 1)}`, { bad: true }], ['#ruchy=', { bad: true }], ['#ruchy=4', { bad: true }],
+    ['#ruchy=1231231', { moves: '1231231' }], ['#ruchy=%31%32', { moves: '12' }], [`#ruchy=${'1'.repeat(14)}`, { moves: '1'.repeat(14) }],
+    [`#ruchy=${'1'.repeat(15)}`, { bad: true }], ['#ruchy=', { bad: true }], ['#ruchy=4', { bad: true }],
     ['#ruchy=%ZZ', { bad: true }], ['#ruchy=1%0A2', { bad: true }], ['#inne', null], ['', null],
   ]) {
     test(`${JSON.stringify(hash)}`, () => assert.deepEqual(linkedRun(hash), want));
   }
-  test('the longest game is 13 fights and the fatal one', () => assert.deepEqual([mostWins, mostChoices], [13, 14]));
 });
 
 describe('the analysis, on a small game written out by hand', () => {

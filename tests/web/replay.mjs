@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { ctrlD, digestOf, line, lines, longest, pause, pauses } from './harness.mjs';
+import { say, sayFallen, sayPage, sayReplay } from '../../web/words.js';
+import { control, ctrlD, digestOf, line, lines, longest, pause, pauses } from './harness.mjs';
 import { browser, firstScreen, native, newGame, open, outDir, played, playNative, server, settled, state, statusText, tapKey,
   tapKeys, transcriptText } from './chromium.mjs';
 
@@ -101,7 +102,7 @@ describe('how far the run could have gone, as the native game has it', () => {
     await tapKeys(page, '1231231');
     await analysisOf(page);
     const lost = await page.locator('#analysis-lost').textContent();
-    assert.ok(lost.includes('pierwszy wybór, 1,') && lost.includes('11') && lost.includes('a 2 zostawiało 13'), lost);
+    assert.equal(lost, sayFallen.lost({ index: 0, digit: '1', fatal: false, kept: 11, better: '2', betterMost: 13 }));
     await page.screenshot({ path: join(outDir, 'web-phone-analysis.png') });
     await context.close();
   });
@@ -135,7 +136,7 @@ describe('sharing the run', () => {
       await page.waitForFunction(() => window.shared, null, { timeout: 3000 }).catch(() => {});
       const shared = await page.evaluate(() => window.shared ?? null);
       assert.ok(shared, 'nothing shared');
-      assert.ok(shared.text.includes('6 wygranych walk z 13 możliwych'), shared.text);
+      assert.ok(shared.text.includes(sayFallen.shareText(6, 13, moves)), shared.text);
       assert.ok(shared.text.includes(moves), shared.text);
       assert.equal(shared.url, `${server.home}#ruchy=${moves}`);
       assert.equal(await statusText(page), end, 'the end\'s words changed');
@@ -160,7 +161,7 @@ describe('sharing the run', () => {
     const copied = await page.evaluate(() => window.copied ?? '');
     assert.ok(copied.includes('1231231') && copied.includes('#ruchy=1231231'), copied);
     assert.equal(await statusText(page), end);
-    assert.match(await page.locator('#share-said').textContent(), /Skopiowano/);
+    assert.equal(await page.locator('#share-said').textContent(), sayFallen.copied);
     await context.close();
   });
 
@@ -180,7 +181,7 @@ describe('sharing the run', () => {
     await shown.waitFor({ state: 'visible', timeout: 3000 }).catch(() => {});
     assert.equal(await shown.isVisible(), true, 'nothing shown');
     const text = await shown.evaluate((element) => element.value ?? element.textContent);
-    assert.ok(text.includes('6 wygranych walk z 13 możliwych') && text.includes(`${server.home}#ruchy=1231231`), text);
+    assert.ok(text.includes(sayFallen.shareText(6, 13, '1231231')) && text.includes(`${server.home}#ruchy=1231231`), text);
     assert.equal(await shown.evaluate((box) => box.scrollHeight <= box.clientHeight + 1), true, 'the box cuts the link off');
     const selected = await page.evaluate(() =>
       String(getSelection()) || (document.activeElement?.value ?? '').slice(document.activeElement?.selectionStart,
@@ -267,7 +268,7 @@ describe('the link that replays a run', () => {
       await settled(page);
       const notice = page.locator('#link-notice');
       assert.equal(await notice.isVisible(), true);
-      assert.match(await notice.textContent(), /nie niesie poprawnych ruchów/);
+      assert.equal(await notice.textContent(), sayReplay.badLink());
       assert.equal(await page.locator('#replay').isVisible(), false);
       assert.equal(await transcriptText(page), firstScreen);
       await line('abc').do(driven);
@@ -289,12 +290,12 @@ describe('the best on this device', () => {
     // (Where the browser keeps it: a private window, as every context here
     // is, keeps it only until it closes, so the device is not named.)
     const header = await page.locator('#score').textContent();
-    assert.ok(header.includes('rekord w tej przeglądarce') && !header.includes('urządzeniu'), header);
+    assert.ok(header.includes(`${sayPage.best} ${sayPage.bestWhere}`) && !header.includes('urządzeniu'), header);
     await pause('afterTheEnd');
     await newGame(page, { click: true });
     assert.deepEqual(await played(page, lines('1', '2', '3', '1', '2', '3', '1')), []);
     assert.deepEqual(await score(), ['6', '13']);
-    assert.ok((await statusText(page)).includes('Wygrane walki: 6, rekord: 13'));
+    assert.equal(await statusText(page), say.over(0, 6, 13));
     await page.reload();
     await settled(page);
     assert.deepEqual(await score(), ['0', '13']);
@@ -343,7 +344,7 @@ describe('the best on this device', () => {
     });
     await settled(page);
     const score = await page.locator('#score').textContent();
-    assert.ok(score.includes('tej wizyty') && !score.includes('urządzeniu'), score);
+    assert.ok(score.includes(say.thisVisit) && !score.includes('urządzeniu'), score);
     await context.close();
   });
 });
@@ -356,7 +357,7 @@ describe('the hint', () => {
   test('off by default; on, each key shows the most fights still to be won after it, and it is remembered', async () => {
     const { page, context } = await open(undefined, phone);
     await settled(page);
-    const toggle = page.getByRole('switch', { name: 'Podpowiedź' });
+    const toggle = await control(page, 'switch', sayPage.hint);
     assert.equal(await toggle.isChecked(), false);
     assert.deepEqual(await onKeys(page), []);
     await toggle.tap();
@@ -373,7 +374,7 @@ describe('the hint', () => {
     await page.reload();
     await settled(page);
     await page.waitForFunction(() => window.oprychy.hints, null, { timeout: 5000 }).catch(() => {});
-    assert.equal(await page.getByRole('switch', { name: 'Podpowiedź' }).isChecked(), true, 'the switch is forgotten');
+    assert.equal(await (await control(page, 'switch', sayPage.hint)).isChecked(), true, 'the switch is forgotten');
     assert.deepEqual(await hints(page), [9, 12, 9]);
     await context.close();
   });

@@ -12,8 +12,9 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { stallMs } from '../../web/clocks.js';
+import { say, sayFault, sayPage } from '../../web/words.js';
 import {
-  chromiumArgs, chromiumPath, driven, key, lines, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
+  chromiumArgs, chromiumPath, control, driven, key, lines, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
   waitUntil, workerReady,
 } from './harness.mjs';
 
@@ -117,11 +118,11 @@ describe('a host that answers wrongly', () => {
     const { page, context, thrown } = await open(server.home);
     await settled(driven(page), ['failed', 'waiting', 'over']).catch(() => {});
     assert.equal(await state(page), 'failed');
-    assert.match(await page.locator('#status').textContent(), /zły plik gry/);
-    assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+    assert.equal(await page.locator('#status').textContent(), sayFault.wrong);
+    await control(page, 'button', sayPage.retry); // (there, by its words)
     assert.ok(!(await cached(page)).includes(packed), 'the wrong file is kept');
     server.answer(null);
-    await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+    await (await control(page, 'button', sayPage.retry)).click();
     await settled(driven(page)).catch(() => {});
     assert.equal(await state(page), 'waiting', 'trying again after the host is mended does not play');
     assert.equal(await workerReady(page), true);
@@ -194,11 +195,11 @@ describe('a host that answers wrongly', () => {
           letGo();
           await page.waitForLoadState('domcontentloaded', { timeout: 10000 });
           assert.equal(await state(page), 'failed');
-          assert.match(await page.locator('#status').textContent(), /nie zdołała uruchomić gry/);
+          assert.equal(await page.locator('#status').textContent(), sayPage.noPageScript);
           assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
           assert.notEqual(await page.title(), 'obcy');
           server.answer(null);
-          await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+          await (await control(page, 'button', sayPage.retry)).click();
           await settled(driven(page)).catch(() => {});
           assert.equal(await state(page), 'waiting');
           assert.deepEqual(await liveControls(page), ['line', 'send', '1', '2', '3'], 'the controls of a game that plays');
@@ -218,7 +219,7 @@ describe('a host that answers wrongly', () => {
       await waitUntil(() => server.fault.count >= 1, 15000, 'the page asking for what it makes of the table');
       assert.deepEqual(await playAgainstNative(driven(page), ['1', '2', '3', '1', '2', '3', '1'].map(key), native), []);
       assert.equal(await state(page), 'over');
-      assert.match(await page.locator('#status').textContent(), /^Koniec gry: padłeś\./);
+      assert.equal(await page.locator('#status').textContent(), say.over(0, 6, 6));
       await page.waitForFunction(() => document.getElementById('hint').hidden, null, { timeout: 10000 });
       assert.equal(await page.locator('#analysis').isVisible(), false);
       assert.equal(await page.evaluate(() => window.oprychy.analysis), undefined);
@@ -235,11 +236,10 @@ describe('a host that answers wrongly', () => {
 // the host is mended, trying again plays.
 describe('the game cannot be had', () => {
   for (const fault of [
-    { name: 'the request for the game fails', says: 'pobrać', route: (route) => route.abort() },
-    { name: 'the server has no game', says: 'nie ma pliku gry', never: 'połączenie',
-      route: (route) => route.fulfill({ status: 404, body: 'nie ma' }) },
-    { name: 'the game is not the build\'s', says: 'zły plik', route: (route) => route.fulfill({ status: 200, body: 'to nie gra' }) },
-    { name: 'no WebAssembly in this browser', says: 'WebAssembly', init: () => delete globalThis.WebAssembly },
+    { name: 'the request for the game fails', says: sayFault.fetch, route: (route) => route.abort() },
+    { name: 'the server has no game', says: sayFault.missing(404), route: (route) => route.fulfill({ status: 404, body: 'nie ma' }) },
+    { name: 'the game is not the build\'s', says: sayFault.wrong, route: (route) => route.fulfill({ status: 200, body: 'to nie gra' }) },
+    { name: 'no WebAssembly in this browser', says: sayFault.noWasm, init: () => delete globalThis.WebAssembly },
   ]) {
     test(`${fault.name}: said, with a way to try again`, async () => {
       const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
@@ -258,14 +258,14 @@ describe('the game cannot be had', () => {
       await settled(driven(page), ['failed', 'waiting', 'over']).catch(() => {});
       const status = await page.locator('#status').textContent();
       assert.equal(await state(page), 'failed');
-      assert.ok(status.includes(fault.says) && !(fault.never && status.includes(fault.never)), status);
+      assert.equal(status, fault.says);
       assert.equal(said.some((text) => text.includes('Gra trwa')), false, 'the status said "Gra trwa"');
-      assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+      await control(page, 'button', sayPage.retry); // (there, by its words)
       assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
       assert.deepEqual(thrown, []);
       if (fault.route) {
         await page.unroute('**/oprychy.*wasm*');
-        await page.getByRole('button', { name: 'Spróbuj ponownie' }).click();
+        await (await control(page, 'button', sayPage.retry)).click();
         await settled(driven(page)).catch(() => {});
         assert.equal(await state(page), 'waiting', 'trying again does not bring the game');
       }
@@ -290,13 +290,13 @@ describe('a host that stalls or drops the connection', () => {
     setTimeout(() => response.socket.destroy(), 100);
   };
   for (const { what, file, reply, says } of [
-    { what: 'the game never finishes', file: packed, reply: stall, says: 'przestał przysyłać' },
-    { what: 'the page\'s script never comes', file: pageScript, reply: () => {}, says: 'nie zdołała uruchomić gry' },
-    { what: 'the connection drops mid-download', file: packed, reply: drop, says: 'zerwało się' },
+    { what: 'the game never finishes', file: packed, reply: stall, says: sayFault.stalled },
+    { what: 'the page\'s script never comes', file: pageScript, reply: () => {}, says: sayPage.noPageScript },
+    { what: 'the connection drops mid-download', file: packed, reply: drop, says: sayFault.dropped },
     // (the first ask fails as the network does, and the second stalls)
     { what: 'the game, asked again, never finishes', file: packed,
       reply: (request, response, count) => (count > 1 ? stall(request, response) : response.socket.destroy()),
-      says: 'przestał przysyłać' },
+      says: sayFault.stalled },
   ]) {
     test(`${what}: said, with a way to try again`, async () => {
       server.answer((name) => name === file, reply);
@@ -304,13 +304,13 @@ describe('a host that stalls or drops the connection', () => {
       const { page, context, thrown } = await open(server.home, { waitUntil: 'commit' });
       await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 20000 }).catch(() => {});
       assert.equal(await state(page), 'failed', `still: ${await page.locator('#status').textContent()}`);
-      assert.match(await page.locator('#status').textContent(), new RegExp(says));
-      assert.equal(await page.getByRole('button', { name: 'Spróbuj ponownie' }).isVisible(), true);
+      assert.equal(await page.locator('#status').textContent(), says);
+      await control(page, 'button', sayPage.retry); // (there, by its words)
       assert.deepEqual(await liveControls(page), [], 'controls that look as if they play, on a page that cannot');
       assert.ok(server.fault.count <= 2, `the file was asked for ${server.fault.count} times`);
       assert.deepEqual(thrown, []);
       server.answer(null);
-      await page.getByRole('button', { name: 'Spróbuj ponownie' }).click({ noWaitAfter: true });
+      await (await control(page, 'button', sayPage.retry)).click({ noWaitAfter: true });
       await settled(driven(page)).catch(() => {});
       assert.equal(await state(page), 'waiting', 'trying again after the host is mended does not play');
       await context.close();

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { say } from '../../web/words.js';
 import { line, newestTurnLines, pause, siteFiles, transcriptOf, waitUntil } from './harness.mjs';
 import { firstScreen, open, played, playNative, server, settled, site, state, statusText, transcriptText } from './chromium.mjs';
 
@@ -76,13 +77,13 @@ describe('the game arrives late', () => {
       assert.doesNotMatch(await statusText(page), /Wczytywanie/, 'said to be loading before the player did anything');
       await act(page);
       assert.equal(await transcriptText(page), `${firstScreen}${sends ?? '2\n'}`, 'the taps are not shown as sent');
-      assert.match(await statusText(page), /Wczytywanie/);
+      assert.equal(await statusText(page), say.loading);
       letGo();
       if (sends) {
         await answered(page, sends);
       } else {
         await settled(page, ['failed']);
-        assert.match(await statusText(page), /nie został zagrany/);
+        assert.ok((await statusText(page)).includes(say.notPlayed), await statusText(page));
       }
       await context.close();
     });
@@ -312,7 +313,7 @@ test('one hidden word for a screen reader on the error line, not copied with the
   await cdp.send('Accessibility.enable');
   const { nodes } = await cdp.send('Accessibility.getFullAXTree');
   const said = nodes.filter((node) => node.role?.value === 'StaticText').map((node) => node.name?.value ?? '');
-  assert.equal(said.filter((text) => text.includes('Błąd:')).length, 1, `the transcript's words: ${said.join(' | ')}`);
+  assert.equal(said.filter((text) => text.includes(say.errorWord.trim())).length, 1, `the transcript's words: ${said.join(' | ')}`);
   // All of the transcript selected and copied: the console's text.
   // (Chromium leaves the last line break of any <pre> out of a selection.)
   const game = playNative('abc\n');
