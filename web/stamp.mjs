@@ -14,6 +14,7 @@ import { join } from 'node:path';
 import { transformSync } from 'esbuild';
 import * as clocks from './clocks.js';
 import { turnMark } from './game.js';
+import { gameKey } from './resume.js';
 import { sayPage } from './words.js';
 
 const [stage, site] = process.argv.slice(2);
@@ -94,6 +95,24 @@ const first = readFileSync(join(stage, 'first.txt'), 'latin1');
 const escaped = asText(first).replaceAll(turnMark, `<span class="turn"></span>${turnMark}`);
 if (!html.includes('>@FIRST@</pre>')) throw new Error('index.html has no place for the first screen (@FIRST@)');
 html = html.replace('>@FIRST@</pre>', () => `>\n${escaped}</pre>`);
+// The game's answer to each first move (answers.json: { '1\n': text }),
+// for the early script to show at once, each in its pieces, a turn
+// beginning with each after the first, the last piece shorn of its end
+// where that is the first screen's end too (the same rules, the same
+// prompt), given as a count of the first screen's characters instead:
+//   { '1\n': [before, turn, ..., last turn's beginning, characters] }
+const answers = {};
+for (const [move, answer] of Object.entries(JSON.parse(readFileSync(join(stage, 'answers.json'), 'utf8')))) {
+  let same = 0;
+  while (same < Math.min(answer.length, first.length) && answer.at(-1 - same) === first.at(-1 - same)) ++same;
+  // (Not into the last turn's mark: the early script marks each turn.)
+  const last = answer.lastIndexOf(turnMark);
+  if (last >= 0) same = Math.min(same, answer.length - last - turnMark.length);
+  const pieces = answer.slice(0, answer.length - same).split(turnMark).map((piece, i) => (i ? turnMark + piece : piece));
+  answers[move] = [...pieces, same];
+}
+if (!html.includes('@ANSWERS@')) throw new Error('index.html has no place for the answers to the first move (@ANSWERS@)');
+html = html.replace('@ANSWERS@', () => JSON.stringify(answers).replace(/</g, '\\u003c'));
 // The style, inline, so that the first screen is drawn with index.html
 // alone, allowed by its digest in the page's policy.
 const style = readFileSync(join(stage, 'style.css'), 'utf8').trim();
@@ -110,6 +129,10 @@ for (const [name, words] of Object.entries(sayPage)) {
 }
 const unknown = html.match(/\{\{(\w+)\}\}/);
 if (unknown) throw new Error(`words.js has no words ${unknown[1]} for index.html`);
+// The key of the game that a tab keeps, as resume.js has it: with one kept,
+// the first move is the game's to answer, after the game given back.
+if (!html.includes("'@gameKey@'")) throw new Error('index.html has no place for the key of a kept game (@gameKey@)');
+html = html.replaceAll("'@gameKey@'", () => JSON.stringify(gameKey));
 // The page's clocks, as the page's scripts have them (clocks.js).
 for (const [name, ms] of Object.entries(clocks)) {
   if (!html.includes(`@${name}@`)) throw new Error(`index.html has no place for ${name}`);
