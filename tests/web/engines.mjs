@@ -18,6 +18,7 @@ import {
   ctrlD, findProgram, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
   transcriptOf, transcriptText, waitUntil,
 } from './harness.mjs';
+import { answerCases } from './answer.mjs';
 import { hostCases } from './misbehaving.mjs';
 
 const [engine, site, native] = process.argv.slice(2);
@@ -593,6 +594,12 @@ describe(`storage refused in ${engine}`, () => {
 describe(`a host that misbehaves, in ${engine}`, () => {
   afterEach(() => server.answer(null));
   for (const { name, run } of hostCases(site, native)) test(name, { timeout: testMs }, () => run({ open, server }));
+});
+
+// The first answer from index.html alone (answer.mjs, as in Chromium).
+describe(`the first answer from the game alone, in ${engine}`, () => {
+  afterEach(() => server.answer(null));
+  for (const { name, run } of answerCases(site, native)) test(name, { timeout: testMs }, () => run({ open, server }));
 });
 
 // After the fall, and a run's link: the hint's figures, a replay that the
