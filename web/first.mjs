@@ -6,13 +6,13 @@
 // before the game is even here, and the answer to his first tap too (the
 // game, once here, is checked against what the page showed).
 //   node first.mjs STAGE   (writes STAGE/first.txt and STAGE/answers.json)
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import loadGame from './glue.js';
+import { builtGame } from './built.mjs';
 import { thugs } from './game.js';
 
 const stage = process.argv[2];
-const module = new WebAssembly.Module(readFileSync(join(stage, 'oprychy.wasm')));
+const play = builtGame(stage);
 
 // What the game writes between its reads, when sent these lines one at each
 // read: [before the first read, after the first line, ...]; the last is
@@ -30,11 +30,7 @@ function between(lines) {
       }
       return Promise.resolve(Buffer.from(lines.shift(), 'latin1'));
     };
-    loadGame({
-      instantiateWasm(imports, ready) {
-        ready(new WebAssembly.Instance(module, imports), module);
-        return {};
-      },
+    play({
       output(fd, bytes) {
         if (fd === 1) written.push(Buffer.from(bytes));
         else reject(new Error(`first.mjs: the game wrote to ${fd} on ${JSON.stringify(lines)}`));
@@ -42,8 +38,7 @@ function between(lines) {
       inputNow: () => null,
       input: give,
       onAbort: reject,
-    }).then((game) => game.ccall('main', 'number', [], [], { async: true }))
-      .then(() => resolve([...screens, null]), reject);
+    }).then(() => resolve([...screens, null]), reject);
   });
 }
 
