@@ -86,6 +86,15 @@ export class Transcript {
     run.addEventListener('output', ({ detail: { fd, text, from, turns } }) =>
       (fd === 1 ? this.show(text, from, turns) : this.error(text)));
     run.addEventListener('sent', ({ detail: { text } }) => this.echo(text));
+    // (A game that could not run gave no answer: the one the page showed
+    // for it goes, and the move stands as sent.)
+    run.addEventListener('failure', () => {
+      if (run.stdoutLength > 0 || !this.answered || this.given === this.firstText.length) return;
+      while (this.element.lastChild && this.element.lastChild !== this.answered.node) this.element.lastChild.remove();
+      this.given = this.firstText.length;
+      this.givenText = this.firstText;
+      this.shownChars = this.given + this.answered.sent.length;
+    });
     for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, () => this.revealSoon());
   }
 

@@ -133,6 +133,28 @@ export function answerCases(site, native) {
       },
     },
     {
+      name: 'a tap answered before the game, which then cannot be had: the answer goes, the move is said not played',
+      async run({ open, server }) {
+        const game = new Set([files.packed.url, files.wasm.url]);
+        const letGo = holding(server);
+        const held = server.fault;
+        server.answer((name) => game.has(name) || held.test(name),
+          (request, response, count) => (game.has(request.url.split('/').pop()) ? response.writeHead(404).end() : held.reply(request, response, count)));
+        const page = await open(server.home);
+        try {
+          await tap(page, '1');
+          await waitUntil(async () => (await transcriptText(page)) === answered('1\n'), 10000, 'the answer to 1, before the game');
+          letGo();
+          await settled(page, ['failed']);
+          assert.equal(await transcriptText(page), `${first.toString('latin1')}1\n`);
+          assert.match(await page.evaluate(() => document.getElementById('status').textContent), /nie został zagrany/);
+        } finally {
+          letGo();
+          await page.close();
+        }
+      },
+    },
+    {
       name: 'an answer in the page that is not the game\'s: shown, then the game\'s own words in its place',
       async run({ open, server }) {
         const spoilt = spoiltSite(site);
