@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { spawnSync } from 'node:child_process';
+import { stallMs } from '../../web/clocks.js';
 import { againstNative, lines, pause, playNative, playSteps, settled, siteFiles, transcriptOf, transcriptText, waitUntil } from './harness.mjs';
 
 // Where the page shows the lines sent at the first screen (`sends`), as
@@ -40,22 +41,26 @@ export function answerCases(site, native) {
   const first = playNative(native, '').stdout;
   const types = { js: 'text/javascript; charset=utf-8', gz: 'application/gzip', wasm: 'application/wasm' };
   // What the first tap needs from the host, and what the page's script
-  // does: held back, all of them, until let go (well within the page's
-  // clock for a stalled host: the case lets go the moment it has looked).
+  // does: held back, all of them, until let go; meanwhile a byte of each
+  // now and then, as a slow host sends them, so that the page never takes
+  // the host for stalled however slow this machine is.
   const holding = (server, root = site) => {
     const held = [];
     const names = new Set([files.page.url, files.load.url, files.packed.url, files.wasm.url]);
-    const send = (name, response) => {
-      const bytes = readFileSync(join(root, name));
-      response.writeHead(200, { 'Content-Type': types[name.split('.').pop()], 'Content-Length': bytes.length,
-        'Last-Modified': statSync(join(root, name)).mtime.toUTCString() });
-      response.end(bytes);
-    };
     let going = false;
     server.answer((name) => names.has(name.split('/').pop()), (request, response) => {
       const name = decodeURIComponent(new URL(request.url, 'http://host').pathname).split('/').pop();
-      if (going) send(name, response);
-      else held.push(() => send(name, response));
+      const bytes = readFileSync(join(root, name));
+      response.writeHead(200, { 'Content-Type': types[name.split('.').pop()], 'Content-Length': bytes.length,
+        'Last-Modified': statSync(join(root, name)).mtime.toUTCString() });
+      let sent = 0;
+      const rest = () => {
+        clearInterval(trickle);
+        response.end(bytes.subarray(sent));
+      };
+      const trickle = setInterval(() => sent < bytes.length - 1 && response.write(bytes.subarray(sent, ++sent)), stallMs / 6);
+      if (going) rest();
+      else held.push(rest);
     });
     return () => {
       going = true;
