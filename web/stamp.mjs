@@ -153,19 +153,19 @@ for (const [name, ms] of Object.entries(clocks)) {
   if (!html.includes(`@${name}@`)) throw new Error(`index.html has no place for ${name}`);
   html = html.replaceAll(`@${name}@`, String(ms));
 }
-// The one inline script, the early request for the game, minified by the
-// pinned esbuild as the page's other scripts are, and allowed by its
-// digest in the page's policy.
-// The one way the site's files are fetched (fetch.js), in the early
-// script and in the worker.
+// The inline scripts (the keys made live, then the early requests for the
+// game and the page's scripts), minified by the pinned esbuild as the
+// page's other scripts are, and each allowed by its digest in the page's
+// policy.  The one way the site's files are fetched (fetch.js) is in the
+// early script and in the worker.
 const fetching = read('fetch.js', 'utf8');
 if (!html.includes('/* @FETCH@ */')) throw new Error('index.html has no place for the way files are fetched (@FETCH@)');
 html = html.replace('/* @FETCH@ */', () => fetching);
-const early = html.match(/<script>([^]*?)<\/script>/);
-if (!early || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
-const script = transformSync(early[1], { minify: true, target: 'es5', charset: 'utf8' }).code.trim();
-html = html.replace(early[0], () => `<script>${script}</script>`)
-  .replace("'@EARLY@'", `'sha256-${createHash('sha256').update(script).digest('base64')}'`);
+const inline = [...html.matchAll(/<script>([^]*?)<\/script>/g)].map(([whole, source]) =>
+  ({ whole, script: transformSync(source, { minify: true, target: 'es5', charset: 'utf8' }).code.trim() }));
+if (!inline.length || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
+for (const { whole, script } of inline) html = html.replace(whole, () => `<script>${script}</script>`);
+html = html.replace("'@EARLY@'", () => inline.map(({ script }) => `'sha256-${createHash('sha256').update(script).digest('base64')}'`).join(' '));
 writeFileSync(join(site, 'index.html'), html);
 digest['./'] = integrity(Buffer.from(html));
 

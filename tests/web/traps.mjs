@@ -152,7 +152,8 @@ describe('the page\'s script arrives late', () => {
 // once), and then it plays.
 test('the early script asks for the game and the page\'s scripts before the rest of the page has come', async () => {
   const html = readFileSync(join(site, 'index.html'), 'utf8');
-  const split = html.indexOf('</script>', html.indexOf('<script>')) + '</script>'.length;
+  // (The early script is the last inline one.)
+  const split = html.indexOf('</script>', html.lastIndexOf('<script>')) + '</script>'.length;
   const { packed, load, page: script } = siteFiles(site);
   const wanted = [packed.url, load.url, script.url];
   server.reset();
