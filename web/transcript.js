@@ -90,6 +90,7 @@ export class Transcript {
     // for it goes, and the move stands as sent.)
     run.addEventListener('failure', () => {
       if (run.stdoutLength > 0 || !this.answered || this.given === this.firstText.length) return;
+      if (!this.element.contains(this.answered.node)) return; // (cut with a flood sent after it)
       while (this.element.lastChild && this.element.lastChild !== this.answered.node) this.element.lastChild.remove();
       this.given = this.firstText.length;
       this.givenText = this.firstText;
