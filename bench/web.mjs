@@ -3,7 +3,7 @@
 //   - on a first visit over slow 4G (1.6 Mbit/s down, 750 kbit/s up, 150 ms
 //     round trip) with the phone's CPU four times slower: the first screen
 //     (the first frame with the game's first turn) and the first answer (a
-//     tap on 1 made the moment key 1 can act, answered by the second turn),
+//     tap on 1 made the frame after key 1 can act, answered by the second turn),
 //     each against its floor measured in the same run, interleaved: a page
 //     of index.html's size showing the first screen's words as plain text,
 //     with no script; and one that fetches, as one file, as many bytes as
@@ -74,10 +74,17 @@ async function firstVisit(server, { answers = true } = {}) {
       // that counts.)
       if (!window.wordsAt && document.querySelector('pre')?.textContent.includes('Twoje HP')) window.wordsAt = now;
       if (!window.shownAt && window.wordsAt && window.drawnAt) window.shownAt = Math.max(window.wordsAt, window.drawnAt);
+      // (Tapped in the frame after the one in which key 1 could first act:
+      // that one has been drawn by then, and a player taps a key that he
+      // sees.)
       const key = document.querySelector('#keys [data-line="1"]');
       if (key && !key.disabled && !window.tappedAt) {
-        window.tappedAt = performance.now();
-        key.click();
+        if (window.ableAt) {
+          window.tappedAt = performance.now();
+          key.click();
+        } else {
+          window.ableAt = now;
+        }
       }
       // (On until the first screen is seen, and on a page with keys until
       // its answer: an answer may come before the first screen is seen, and

@@ -2,7 +2,7 @@
 // its glue, glue.js, as the page runs them, here under Node), and writes what the
 // page needs to tell a fallen player how far his run could have gone: for
 // every position of the game, the most fights that can still be won from it.
-//   node analyse.mjs SITE > SITE/analysis.txt
+//   node analyse.mjs STAGE > STAGE/analysis.txt
 // A position is the choices made so far.  To learn whether the player lives
 // after them, the game is given them a line each, then 0: alive, he sees
 // the next turn and the rebuke, and the input ends with no thug chosen
@@ -14,13 +14,10 @@
 // choices follow), A to N when that choice is his death, the letter's place
 // in the alphabet being the most fights that can be won from there.  The
 // first letter is the start of the game.
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { builtGame } from './built.mjs';
 import { turnMark as mark } from './game.js';
-import loadGame from './glue.js';
 
-const site = process.argv[2];
-const module = new WebAssembly.Module(readFileSync(join(site, 'oprychy.wasm')));
+const game = builtGame(process.argv[2]);
 const encoder = new TextEncoder();
 const turnMark = encoder.encode(mark);
 
@@ -30,11 +27,7 @@ async function play(choices) {
   let input = encoder.encode(choices.map((c) => `${c}\n`).join('') + '0\n');
   let turns = 0;
   let seen = 0; // bytes of the mark matched so far
-  const game = await loadGame({
-    instantiateWasm(imports, ready) {
-      ready(new WebAssembly.Instance(module, imports), module);
-      return {};
-    },
+  const code = await game({
     output(fd, bytes) {
       if (fd !== 1) return;
       for (const byte of bytes) {
@@ -52,7 +45,6 @@ async function play(choices) {
     },
     input: async () => new Uint8Array(),
   });
-  const code = await game.ccall('main', 'number', [], [], { async: true });
   return { alive: code !== 0, wins: turns - 1 };
 }
 

@@ -21,7 +21,7 @@ import { say } from './words.js';
 const $ = (id) => document.getElementById(id);
 const state = new PageState();
 const controls = new Controls(state, $);
-const transcript = new Transcript($('transcript'), document.querySelector('#keys [data-line]'));
+const transcript = new Transcript($('transcript'), document.querySelector('#keys [data-line]'), window.oprychyEarly);
 const score = new Score({ wins: $('wins'), best: $('best'), where: document.querySelectorAll('.best-where') });
 const resume = new Resume();
 

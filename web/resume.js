@@ -14,7 +14,7 @@
 //                  long to give back ('long').
 import { tab } from './storage.js';
 
-const gameKey = 'oprychy:gra';
+export const gameKey = 'oprychy:gra';
 const mostChars = 1 << 20;
 
 // The game kept in this tab: { sent, own } (`own` false once it began as

@@ -8,12 +8,15 @@
 // matches it.  The cache's name is a digest of all of them.  What an older
 // build left in SITE goes: the folder holds this site and nothing else.
 //   node stamp.mjs STAGE SITE
+// The files it makes the site from are named here alone: the build asks
+// for them (node stamp.mjs --inputs, a CMake list) to know when to stamp.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { transformSync } from 'esbuild';
 import * as clocks from './clocks.js';
 import { turnMark } from './game.js';
+import { gameKey } from './resume.js';
 import { sayPage } from './words.js';
 
 const [stage, site] = process.argv.slice(2);
@@ -40,12 +43,25 @@ const unkept = new Set(['page.js.map', 'fallen.js.map', 'replay.js.map']);
 // icons that the manifest and the systems ask for by name.
 const plain = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
+// The rest of what it reads: the page, its style, its one way of fetching
+// (into the page and the worker), the worker, and what the game itself
+// wrote at build time (first.mjs).
+const inputs = [...Object.keys(stamped), ...plain, 'index.html', 'style.css', 'fetch.js', 'sw.js', 'first.txt', 'answers.json'];
+if (stage === '--inputs') {
+  process.stdout.write(inputs.join(';'));
+  process.exit(0);
+}
+const read = (name, encoding) => {
+  if (!inputs.includes(name)) throw new Error(`stamp.mjs reads ${name}, which is not in its inputs`);
+  return readFileSync(join(stage, name), encoding);
+};
+
 const integrity = (bytes) => `sha256-${createHash('sha256').update(bytes).digest('base64')}`;
 const named = {}; // plain name: the name on the site
 const digest = {}; // name on the site: its integrity
 mkdirSync(site, { recursive: true });
 for (const name of [...Object.keys(stamped), ...plain]) {
-  let bytes = readFileSync(join(stage, name));
+  let bytes = read(name);
   // The map names the sources by their place in the tree (web/page.js), not
   // by their way from this build's folder, which is another in every build.
   if (name.endsWith('.map')) {
@@ -76,7 +92,7 @@ for (const name of [...Object.keys(stamped), ...plain]) {
 // for a phone to download.
 // (Nor the source's indenting: a line break alone is the same blank to a
 // browser.  The first screen's text comes in later.)
-let html = readFileSync(join(stage, 'index.html'), 'utf8').replace(/\n?[ \t]*<!--[^]*?-->/g, '').replace(/\n[ \t]+/g, '\n');
+let html = read('index.html', 'utf8').replace(/\n?[ \t]*<!--[^]*?-->/g, '').replace(/\n[ \t]+/g, '\n');
 // (The source maps are for a browser's tools, not for the page: the list
 // names the files that the early script fetches.)
 const listed = new Set(['load', 'page', 'wasm', 'packed', 'analysis', 'fallen', 'replay']);
@@ -90,13 +106,31 @@ const asText = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&
 // The game's first screen, as the game wrote it (first.txt), in the
 // transcript, a mark where each turn begins, as the page marks them.  (A
 // newline just after <pre> is not the text's: the parser drops it.)
-const first = readFileSync(join(stage, 'first.txt'), 'latin1');
+const first = read('first.txt', 'latin1');
 const escaped = asText(first).replaceAll(turnMark, `<span class="turn"></span>${turnMark}`);
 if (!html.includes('>@FIRST@</pre>')) throw new Error('index.html has no place for the first screen (@FIRST@)');
 html = html.replace('>@FIRST@</pre>', () => `>\n${escaped}</pre>`);
+// The game's answer to each first move (answers.json: { '1\n': text }),
+// for the early script to show at once, each in its pieces, a turn
+// beginning with each after the first, the last piece shorn of its end
+// where that is the first screen's end too (the same rules, the same
+// prompt), given as a count of the first screen's characters instead:
+//   { '1\n': [before, turn, ..., last turn's beginning, characters] }
+const answers = {};
+for (const [move, answer] of Object.entries(JSON.parse(read('answers.json', 'utf8')))) {
+  let same = 0;
+  while (same < Math.min(answer.length, first.length) && answer.at(-1 - same) === first.at(-1 - same)) ++same;
+  // (Not into the last turn's mark: the early script marks each turn.)
+  const last = answer.lastIndexOf(turnMark);
+  if (last >= 0) same = Math.min(same, answer.length - last - turnMark.length);
+  const pieces = answer.slice(0, answer.length - same).split(turnMark).map((piece, i) => (i ? turnMark + piece : piece));
+  answers[move] = [...pieces, same];
+}
+if (!html.includes('@ANSWERS@')) throw new Error('index.html has no place for the answers to the first move (@ANSWERS@)');
+html = html.replace('@ANSWERS@', () => JSON.stringify(answers).replace(/</g, '\\u003c'));
 // The style, inline, so that the first screen is drawn with index.html
 // alone, allowed by its digest in the page's policy.
-const style = readFileSync(join(stage, 'style.css'), 'utf8').trim();
+const style = read('style.css', 'utf8').trim();
 if (!html.includes('<link rel="stylesheet" href="style.css">') || !html.includes("'@STYLE@'"))
   throw new Error('index.html has no style to take in, or no place for its digest');
 html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${style}</style>`)
@@ -110,24 +144,28 @@ for (const [name, words] of Object.entries(sayPage)) {
 }
 const unknown = html.match(/\{\{(\w+)\}\}/);
 if (unknown) throw new Error(`words.js has no words ${unknown[1]} for index.html`);
+// The key of the game that a tab keeps, as resume.js has it: with one kept,
+// the first move is the game's to answer, after the game given back.
+if (!html.includes("'@gameKey@'")) throw new Error('index.html has no place for the key of a kept game (@gameKey@)');
+html = html.replaceAll("'@gameKey@'", () => JSON.stringify(gameKey));
 // The page's clocks, as the page's scripts have them (clocks.js).
 for (const [name, ms] of Object.entries(clocks)) {
   if (!html.includes(`@${name}@`)) throw new Error(`index.html has no place for ${name}`);
   html = html.replaceAll(`@${name}@`, String(ms));
 }
-// The one inline script, the early request for the game, minified by the
-// pinned esbuild as the page's other scripts are, and allowed by its
-// digest in the page's policy.
-// The one way the site's files are fetched (fetch.js), in the early
-// script and in the worker.
-const fetching = readFileSync(join(stage, 'fetch.js'), 'utf8');
+// The inline scripts (the keys made live, then the early requests for the
+// game and the page's scripts), minified by the pinned esbuild as the
+// page's other scripts are, and each allowed by its digest in the page's
+// policy.  The one way the site's files are fetched (fetch.js) is in the
+// early script and in the worker.
+const fetching = read('fetch.js', 'utf8');
 if (!html.includes('/* @FETCH@ */')) throw new Error('index.html has no place for the way files are fetched (@FETCH@)');
 html = html.replace('/* @FETCH@ */', () => fetching);
-const early = html.match(/<script>([^]*?)<\/script>/);
-if (!early || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
-const script = transformSync(early[1], { minify: true, target: 'es5', charset: 'utf8' }).code.trim();
-html = html.replace(early[0], () => `<script>${script}</script>`)
-  .replace("'@EARLY@'", `'sha256-${createHash('sha256').update(script).digest('base64')}'`);
+const inline = [...html.matchAll(/<script>([^]*?)<\/script>/g)].map(([whole, source]) =>
+  ({ whole, script: transformSync(source, { minify: true, target: 'es5', charset: 'utf8' }).code.trim() }));
+if (!inline.length || !html.includes("'@EARLY@'")) throw new Error('index.html has no early script, or no place for its digest');
+for (const { whole, script } of inline) html = html.replace(whole, () => `<script>${script}</script>`);
+html = html.replace("'@EARLY@'", () => inline.map(({ script }) => `'sha256-${createHash('sha256').update(script).digest('base64')}'`).join(' '));
 writeFileSync(join(site, 'index.html'), html);
 digest['./'] = integrity(Buffer.from(html));
 
@@ -137,7 +175,7 @@ digest['./'] = integrity(Buffer.from(html));
 const kept = Object.entries(digest).filter(([name]) => !unkept.has(Object.keys(named).find((plain) => named[plain] === name)))
   .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 const build = createHash('sha256').update(JSON.stringify(kept)).digest('hex').slice(0, 16);
-const worker = readFileSync(join(stage, 'sw.js'), 'utf8')
+const worker = read('sw.js', 'utf8')
   .replace('/* @FETCH@ */', () => fetching)
   .replace('@BUILD@', build)
   .replace("'@stallMs@'", String(clocks.stallMs))

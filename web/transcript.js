@@ -6,6 +6,7 @@
 // of its own; the newest is kept in view from its first line.  A very long
 // game (a pasted flood) keeps only its newest part on the page, as a
 // terminal's scrollback does, with a word at the top.
+import { turnMark } from './game.js';
 import { say } from './words.js';
 
 const keptChars = 100000;
@@ -16,16 +17,22 @@ const keptChars = 100000;
 const visibleHeight = () => (window.visualViewport ? visualViewport.height * visualViewport.scale : innerHeight);
 
 export class Transcript {
-  constructor(element, keys) {
+  constructor(element, keys, early) {
     this.element = element;
     this.keys = keys; // a number key, to stay in view with the newest turn
     this.run = null;
     // The game's first screen, in the page from the start (index.html):
     // each game begins with it on the page, and the game's own output goes
-    // on from it, not written twice.
-    this.first = [...element.childNodes].map((node) => node.cloneNode(true));
-    this.firstText = element.textContent;
+    // on from it, not written twice.  (After it, maybe, the first move and
+    // the game's answer to it, as the build knew them: index.html showed
+    // them before the game was here, `early.answer`.)
+    this.early = early;
+    const shown = [...element.childNodes];
+    this.first = shown.slice(0, early?.answer?.at ?? shown.length).map((node) => node.cloneNode(true));
+    this.firstText = this.first.map((node) => node.textContent).join('');
     this.given = 0; // characters of this game's output that the page showed before the game wrote them
+    this.givenText = ''; // and what they are
+    this.answered = null; // the first move's echo that the page showed, and where it stands: { at, node, sent }
     this.cutChars = 0; // characters of the transcript no longer on the page
     this.shownChars = 0; // characters of the transcript on the page now
     this.frame = 0;
@@ -68,13 +75,27 @@ export class Transcript {
   follow(run) {
     // (The first game finds the first screen there already, and a screen
     // reader hears it once.)
+    const answer = this.run ? null : this.early?.answer;
     if (this.run) this.element.replaceChildren(...this.first.map((node) => node.cloneNode(true)));
     this.run = run;
     this.cutChars = 0;
-    this.given = this.shownChars = this.firstText.length;
+    this.givenText = this.firstText + (answer?.text ?? '');
+    this.given = this.givenText.length;
+    this.shownChars = this.given + (answer?.sent.length ?? 0);
+    this.answered = answer ? { at: this.firstText.length, node: this.element.childNodes[answer.at], sent: answer.sent } : null;
     run.addEventListener('output', ({ detail: { fd, text, from, turns } }) =>
       (fd === 1 ? this.show(text, from, turns) : this.error(text)));
     run.addEventListener('sent', ({ detail: { text } }) => this.echo(text));
+    // (A game that could not run gave no answer: the one the page showed
+    // for it goes, and the move stands as sent.)
+    run.addEventListener('failure', () => {
+      if (run.stdoutLength > 0 || !this.answered || this.given === this.firstText.length) return;
+      if (!this.element.contains(this.answered.node)) return; // (cut with a flood sent after it)
+      while (this.element.lastChild && this.element.lastChild !== this.answered.node) this.element.lastChild.remove();
+      this.given = this.firstText.length;
+      this.givenText = this.firstText;
+      this.shownChars = this.given + this.answered.sent.length;
+    });
     for (const type of ['waiting', 'end', 'failure']) run.addEventListener(type, () => this.revealSoon());
   }
 
@@ -96,13 +117,25 @@ export class Transcript {
   // begins.
   show(text, from, turns) {
     if (from < this.given) {
-      // The part the page showed already: the game's words, or the page's
-      // first screen gives way to them.
+      // The part the page showed already: the game's words, or what the
+      // page showed gives way to them, the first move where it was sent.
       const known = Math.min(text.length, this.given - from);
-      if (text.slice(0, known) !== this.firstText.slice(from, from + known)) {
+      if (text.slice(0, known) !== this.givenText.slice(from, from + known)) {
+        const written = this.givenText.slice(0, from) + text;
+        const before = [];
+        for (let at = written.indexOf(turnMark); at >= 0 && at < from; at = written.indexOf(turnMark, at + 1)) before.push(at);
+        const all = [...before, ...turns.filter((turn) => turn >= from)];
+        const echo = this.answered;
         this.element.replaceChildren();
         this.given = this.shownChars = 0;
-        this.show(this.firstText.slice(0, from) + text, 0, turns);
+        this.givenText = '';
+        const cut = echo ? Math.min(echo.at, written.length) : written.length;
+        this.show(written.slice(0, cut), 0, all.filter((turn) => turn < cut));
+        if (echo) {
+          this.element.append(echo.node);
+          this.shownChars += echo.sent.length;
+          this.show(written.slice(cut), cut, all.filter((turn) => turn >= cut));
+        }
         return;
       }
       text = text.slice(known);
@@ -160,6 +193,11 @@ export class Transcript {
 
   // What the player sent (a pasted flood: only its end stays).
   echo(text) {
+    // (The first move that the page showed already, with its answer.)
+    if (this.answered?.sent === text && !this.answered.echoed) {
+      this.answered.echoed = true;
+      return;
+    }
     if (text.length > keptChars) {
       this.cutChars += this.shownChars + text.length - keptChars;
       this.element.replaceChildren();

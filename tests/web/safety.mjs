@@ -171,11 +171,11 @@ describe('a host that answers wrongly', () => {
     ['not the build\'s', (request, response) =>
       response.writeHead(200, { 'Content-Type': 'text/javascript' }).end('document.title = "obcy";')],
   ];
-  // (Also with the rest of the page held back until the page has said it
-  // cannot start: the keys and the line, below its early script, come
-  // after the word that the page's script is not to be had.)
+  // (Also with the rest of the page held back, just after its early
+  // script, until the page has said it cannot start: the document still
+  // loading then.)
   const whole = readFileSync(join(site, 'index.html'), 'utf8');
-  const cut = whole.indexOf('<form id="line-form">');
+  const cut = whole.indexOf('</script>', whole.lastIndexOf('<script>')) + '</script>'.length;
   for (const [what, reply] of badScripts) {
     for (const held of [false, true]) {
       test(`the page's script ${what}${held ? ', the rest of the page still coming' : ''}: the page says it cannot start the game, and plays once the host is mended`, async () => {
@@ -439,16 +439,16 @@ describe("the page's security policy", () => {
     for (const directive of ["default-src 'self'",
                              "object-src 'none'", "base-uri 'none'", "form-action 'none'", "require-trusted-types-for 'script'"])
       assert.ok(policy.includes(directive), `no ${directive} in ${policy}`);
-    // Scripts: the site's own, and the one inline script (the early
-    // requests for the game and the page's scripts) by its digest, and no
-    // other.
+    // Scripts: the site's own, and the two inline scripts (the keys made
+    // live; the early requests for the game and the page's scripts) by
+    // their digests, and no other.
     const inline = await page.evaluate(() => [...document.querySelectorAll('script:not([src]):not([type])')]
       .map((script) => script.textContent));
-    assert.equal(inline.length, 1);
-    const digest = createHash('sha256').update(inline[0]).digest('base64');
+    assert.equal(inline.length, 2);
+    const digests = inline.map((script) => `'sha256-${createHash('sha256').update(script).digest('base64').replace(/[+/]/g, '\\$&')}'`);
     // (blob: for the page's own scripts, which it runs from the bytes it
     // checked; where the browser keeps Trusted Types, only those.)
-    assert.match(policy, new RegExp(`(^|; )script-src 'self' blob: 'sha256-${digest.replace(/[+/]/g, '\\$&')}' 'wasm-unsafe-eval'(;|$)`));
+    assert.match(policy, new RegExp(`(^|; )script-src 'self' blob: ${digests.join(' ')} 'wasm-unsafe-eval'(;|$)`));
     // Style: the one inline style by its digest, and no other.
     const styles = await page.evaluate(() => [...document.querySelectorAll('style')].map((style) => style.textContent));
     assert.equal(styles.length, 1);

@@ -23,7 +23,8 @@ const oldest = 2021;
 const guard = 'index.html (inline)';
 const sources = Object.fromEntries(readdirSync(site).filter((name) => name.endsWith('.js'))
   .map((name) => [name, readFileSync(join(site, name), 'utf8')]));
-sources[guard] = readFileSync(join(site, 'index.html'), 'utf8').match(/<script>([^]*?)<\/script>/)?.[1] ?? '';
+sources[guard] = [...readFileSync(join(site, 'index.html'), 'utf8').matchAll(/<script>([^]*?)<\/script>/g)].map(([, source]) => source)
+  .join(';\n');
 const scripts = Object.keys(sources);
 // The worker and the guard are classic scripts; the rest are modules.
 const kind = (name) => (name === 'sw.js' || name === guard ? 'script' : 'module');

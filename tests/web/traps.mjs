@@ -10,6 +10,7 @@ import { describe, test } from 'node:test';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { say } from '../../web/words.js';
+import { echoesAtFirst } from './answer.mjs';
 import { line, newestTurnLines, pause, siteFiles, transcriptOf, waitUntil } from './harness.mjs';
 import { firstScreen, open, played, playNative, server, settled, site, state, statusText, transcriptText } from './chromium.mjs';
 
@@ -17,15 +18,18 @@ const phone = { viewport: { width: 360, height: 740 }, touch: true };
 const tap = (digit) => ({ sends: `${digit}\n`, do: ({ page }) => page.locator(`#keys [data-line="${digit}"]`).tap() });
 
 // The lines sent at the first screen (`sends`), each shown once as sent,
-// right after it, and the game's answer to them as the native game gives it.
-async function answered(page, sends) {
+// and the game's answer to them as the native game gives it.  (`early`:
+// sent before the page's script was here, when a thug's number first is
+// answered at once, by index.html, and the rest come after its answer.)
+async function answered(page, sends, early = false) {
   await page.waitForFunction(() => window.oprychy?.run?.stdoutLength > 0 && ['waiting', 'over'].includes(document.body.dataset.state),
     null, { timeout: 30000 });
   await settled(page);
   const want = playNative(sends);
   const shown = await transcriptText(page);
   assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the moves');
-  assert.equal(shown, transcriptOf(want.stdout, [{ offset: firstScreen.length, echo: sends }], Buffer.alloc(0)).slice(0, shown.length));
+  const echoes = early ? echoesAtFirst(playNative, sends) : [{ offset: firstScreen.length, echo: sends }];
+  assert.equal(shown, transcriptOf(want.stdout, echoes, Buffer.alloc(0)).slice(0, shown.length));
   assert.equal(await page.evaluate(() => document.querySelectorAll('#transcript .echo').length), sends.split('\n').length - 1);
 }
 
@@ -137,7 +141,7 @@ describe('the page\'s script arrives late', () => {
         document.getElementById('keys'), firstScreen, { timeout: 30000 });
       await act(page);
       letGo();
-      await answered(page, sends);
+      await answered(page, sends, true);
       await context.close();
     });
   }
@@ -149,7 +153,8 @@ describe('the page\'s script arrives late', () => {
 // once), and then it plays.
 test('the early script asks for the game and the page\'s scripts before the rest of the page has come', async () => {
   const html = readFileSync(join(site, 'index.html'), 'utf8');
-  const split = html.indexOf('</script>', html.indexOf('<script>')) + '</script>'.length;
+  // (The early script is the last inline one.)
+  const split = html.indexOf('</script>', html.lastIndexOf('<script>')) + '</script>'.length;
   const { packed, load, page: script } = siteFiles(site);
   const wanted = [packed.url, load.url, script.url];
   server.reset();
