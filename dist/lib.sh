@@ -54,6 +54,15 @@ roots_folder() { echo "${OPRYCHY_ROOTS:-$1/build-dist/roots}"; }
 # which has no program interpreter, are left unsaid.)
 build_id() { LC_ALL=C readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: *//p'; }
 symbols_of() { echo "/usr/lib/debug/.build-id/${1:0:2}/${1:2}.debug"; }
+# The Debian suites a release is checked in, oldest first: built in the
+# oldest (where its oldest players are), installed and played in each, and
+# linted by the newest's own lintian and appstreamcli.
+# shellcheck disable=SC2034 # (read by dist/make and dist/check)
+suites=(bullseye bookworm trixie)
+# shellcheck disable=SC2034
+oldest_suite=${suites[0]}
+# shellcheck disable=SC2034
+newest_suite=${suites[${#suites[@]} - 1]}
 # The table of targets of the sources SOURCE, as its one reader gives it:
 # a line for each Linux machine (targets_of: for each target, Windows and
 # the page too), with the columns named, in that order.
