@@ -16,11 +16,6 @@
 build=$(cd "$1" && pwd)
 under_its_prefix "$build"
 gamesdir=$(sed -n 's/^OPRYCHY_INSTALL_GAMESDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-failures=0
-check() { # what is wrong, if the command before it failed
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 # layout COMPONENT PREFIX [TREE]: the component installed under PREFIX, in
 # TREE standing for / (DESTDIR), if it is given
 layout() {
@@ -36,32 +31,32 @@ same() {
   (cd "$1" && find . -mindepth 1 | LC_ALL=C sort) >"$tmp/installed.list"
   (cd "$2" && find . -mindepth 1 | LC_ALL=C sort | grep -E -v -x "${4:-^$}") >"$tmp/packed.list"
   diff -u "$tmp/installed.list" "$tmp/packed.list" >"$tmp/lists.diff" ||
-    check "$3 holds otherwise than cmake --install of its layout (- installed, + packed): $(head -n 20 "$tmp/lists.diff")"
+    bad "$3 holds otherwise than cmake --install of its layout (- installed, + packed): $(head -n 20 "$tmp/lists.diff")"
   (cd "$1" && find . -type f ! -name oprychy | LC_ALL=C sort) | while read -r file; do
     [ ! -f "$2/$file" ] || cmp -s "$1/$file" "$2/$file" || echo "$file"
   done >"$tmp/differ"
-  [ ! -s "$tmp/differ" ] || check "$3 has other bytes than cmake --install of its layout in: $(cat "$tmp/differ")"
+  [ ! -s "$tmp/differ" ] || bad "$3 has other bytes than cmake --install of its layout in: $(cat "$tmp/differ")"
 }
 
 # notes GAME WHAT: the compiler's notes (.comment) taken out of the game, as
 # the distributions' own tools do
 notes() {
-  ! LC_ALL=C readelf -S "$1" 2>/dev/null | grep -q '\.comment' || check "$2 keeps the compiler's notes (.comment)"
+  ! LC_ALL=C readelf -S "$1" 2>/dev/null | grep -q '\.comment' || bad "$2 keeps the compiler's notes (.comment)"
 }
 
 # The RPM's layout.
 rpm=$tmp/rpm/installed
 layout rpm /usr "$rpm"
 for file in bin/oprychy bin/oprychy-okno; do
-  [ -x "$rpm/usr/$file" ] || check "the RPM's layout has no /usr/$file: $(cd "$rpm" && find . -name 'oprychy*' -type f)"
+  [ -x "$rpm/usr/$file" ] || bad "the RPM's layout has no /usr/$file: $(cd "$rpm" && find . -name 'oprychy*' -type f)"
 done
 notes "$rpm/usr/bin/oprychy" "the RPM's game"
-[ ! -e "$rpm/usr/games" ] || check "the RPM's layout puts something into /usr/games"
+[ ! -e "$rpm/usr/games" ] || bad "the RPM's layout puts something into /usr/games"
 [ "$(exec_of "$rpm/usr")" = /usr/bin/oprychy-okno ] ||
-  check "the RPM's menu entry starts $(exec_of "$rpm/usr"), not /usr/bin/oprychy-okno"
-[ -f "$rpm/usr/share/licenses/oprychy/copyright" ] || check "the RPM's layout has no licence in /usr/share/licenses/oprychy/"
-[ ! -e "$rpm/usr/share/doc/oprychy" ] || check "the RPM's layout has documents beside its header: /usr/share/doc/oprychy"
-[ -f "$rpm/usr/share/man/man6/oprychy.6.gz" ] || check "the RPM's layout has no compressed manual page"
+  bad "the RPM's menu entry starts $(exec_of "$rpm/usr"), not /usr/bin/oprychy-okno"
+[ -f "$rpm/usr/share/licenses/oprychy/copyright" ] || bad "the RPM's layout has no licence in /usr/share/licenses/oprychy/"
+[ ! -e "$rpm/usr/share/doc/oprychy" ] || bad "the RPM's layout has documents beside its header: /usr/share/doc/oprychy"
+[ -f "$rpm/usr/share/man/man6/oprychy.6.gz" ] || bad "the RPM's layout has no compressed manual page"
 if command -v rpmbuild >/dev/null 2>&1; then
   pack "$build" RPM "$tmp/rpm/packed"
   mkdir "$tmp/rpm/unpacked"
@@ -75,12 +70,12 @@ fi
 # The .deb's layout.
 deb=$tmp/deb/installed
 layout deb /usr "$deb"
-[ -x "$deb/usr/$gamesdir/oprychy" ] || check "the .deb's layout has no /usr/$gamesdir/oprychy"
+[ -x "$deb/usr/$gamesdir/oprychy" ] || bad "the .deb's layout has no /usr/$gamesdir/oprychy"
 notes "$deb/usr/$gamesdir/oprychy" "the .deb's game"
 [ "$(exec_of "$deb/usr")" = "/usr/$gamesdir/oprychy-okno" ] ||
-  check "the .deb's menu entry starts $(exec_of "$deb/usr"), not /usr/$gamesdir/oprychy-okno"
+  bad "the .deb's menu entry starts $(exec_of "$deb/usr"), not /usr/$gamesdir/oprychy-okno"
 for file in copyright changelog.gz; do
-  [ -f "$deb/usr/share/doc/oprychy/$file" ] || check "the .deb's layout has no Debian $file in /usr/share/doc/oprychy/"
+  [ -f "$deb/usr/share/doc/oprychy/$file" ] || bad "the .deb's layout has no Debian $file in /usr/share/doc/oprychy/"
 done
 if command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1; then
   pack "$build" DEB "$tmp/deb/packed"
@@ -93,10 +88,10 @@ fi
 # The tarball's layout, under any folder.
 tgz=$tmp/tgz/installed
 layout tgz "$tgz"
-[ -x "$tgz/$gamesdir/oprychy" ] || check "the tarball's layout has no $gamesdir/oprychy"
+[ -x "$tgz/$gamesdir/oprychy" ] || bad "the tarball's layout has no $gamesdir/oprychy"
 [ "$(exec_of "$tgz")" = "$gamesdir/oprychy-okno" ] ||
-  check "the tarball's menu entry names $(exec_of "$tgz"), not the launcher's place in the tree, $gamesdir/oprychy-okno"
-[ -x "$tgz/share/oprychy/dodaj-do-menu" ] || check "the tarball's layout has no share/oprychy/dodaj-do-menu"
+  bad "the tarball's menu entry names $(exec_of "$tgz"), not the launcher's place in the tree, $gamesdir/oprychy-okno"
+[ -x "$tgz/share/oprychy/dodaj-do-menu" ] || bad "the tarball's layout has no share/oprychy/dodaj-do-menu"
 pack "$build" TGZ "$tmp/tgz/packed"
 mkdir "$tmp/tgz/unpacked"
 tar -xzf "$(ls "$tmp"/tgz/packed/*.tar.gz)" -C "$tmp/tgz/unpacked" --strip-components=1
@@ -107,10 +102,9 @@ same "$tgz" "$tmp/tgz/unpacked" "the tarball"
 mkdir "$tmp/txz"
 printf 'include([==[%s/CPackConfig.cmake]==])\nset(CPACK_CMAKE_GENERATOR Ninja)\n' "$build" >"$tmp/txz/CPackConfig.cmake"
 if (cd "$tmp/txz" && cpack -G TXZ) >"$tmp/txz.said" 2>&1; then
-  check "cpack -G TXZ packed a tarball in no package's layout: $(ls "$tmp/txz")"
+  bad "cpack -G TXZ packed a tarball in no package's layout: $(ls "$tmp/txz")"
 fi
 # (CMake breaks its message into lines)
-tr -s ' \n' '  ' <"$tmp/txz.said" | grep -q 'cpack -G DEB, RPM or TGZ' || check "cpack -G TXZ does not say which packages there are: $(cat "$tmp/txz.said")"
+tr -s ' \n' '  ' <"$tmp/txz.said" | grep -q 'cpack -G DEB, RPM or TGZ' || bad "cpack -G TXZ does not say which packages there are: $(cat "$tmp/txz.said")"
 
-[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
-echo "ok: the .deb, the RPM and the tarball, each what cmake --install of its layout gives"
+tally "the .deb, the RPM and the tarball, each what cmake --install of its layout gives"
