@@ -16,7 +16,7 @@ export default [
   },
   {
     // What runs under Node: the build's scripts, the tests, the benchmark.
-    files: ['web/*.mjs', 'cmake/*.mjs', 'tests/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs', 'eslint.config.js'],
+    files: ['web/*.mjs', 'tests/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs', 'eslint.config.js'],
     languageOptions: { globals: { ...globals.node } },
   },
   {
