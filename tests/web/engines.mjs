@@ -2,17 +2,17 @@
 // WebKit (the engine of Safari and of every browser on an iPhone), on the
 // one driver of every engine (driver.mjs).  The games are
 // typed and tapped as in Chromium, and each is checked against the native
-// game byte for byte; then a crafted link, the page's security policy
-// through a game, what a first visit downloads, and the hint, a replay and
-// a share without a clipboard.
+// game byte for byte; then a minimum font size, a crafted link, the page's
+// security policy through a game, what a first visit downloads, and the
+// hint, a replay and a share without a clipboard.  (What is sent while the
+// page and its game load: traps.mjs, in every engine.)
 //   node engines.mjs firefox|webkit SITE NATIVE_GAME
 // Exit 77 (skipped) where the engine or its driver is not here.
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readdirSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { sayReplay } from '../../web/words.js';
-import { engine, native, open as openPage, openWith as openPageWith, session, site, stepMs, testMs } from './driver.mjs';
+import { engine, native, open as openPage, openWith as openPageWith, session, site, testMs } from './driver.mjs';
 import {
   ctrlD, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
   transcriptOf, transcriptText, waitUntil,
@@ -49,89 +49,6 @@ describe(`games in ${engine}, as the native game plays them`, () => {
 });
 
 describe(`the page in ${engine} cannot get stuck`, () => {
-  // (Taps on two keys, in the same half second, are two moves.)
-  for (const { name, sends, act } of [
-    { name: 'the first screen before the game, and a tap then played once the game is here', sends: '2\n',
-      act: (page) => page.click('#keys [data-line="2"]') },
-    { name: 'taps on 1, 2 and 3, then a typed 2, before the game: four moves, in order', sends: '1\n2\n3\n2\n',
-      async act(page) {
-        for (const digit of '123') {
-          await page.click(`#keys [data-line="${digit}"]`);
-          await pause('doubleTap');
-        }
-        await page.click('#line');
-        await page.type('2');
-        await page.press('Enter');
-      } },
-  ]) {
-    test(name, { timeout: testMs }, async () => {
-      // The host holds the game back until the checks let it go.
-      const game = readFileSync(join(site, files.packed.url));
-      const plain = readFileSync(join(site, files.wasm.url));
-      let letGo;
-      const held = new Promise((resolve) => (letGo = resolve));
-      session.server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
-        await held;
-        const body = request.url.endsWith('.gz') ? game : plain;
-        response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
-      });
-      const page = await open(session.server.home);
-      try {
-        await page.waitFor(() => !document.querySelector('#keys [data-line="2"]').disabled && Boolean(window.oprychy), null, stepMs);
-        assert.equal(await transcriptText(page), firstScreen, 'the first screen is not there before the game');
-        await act(page);
-        assert.equal(await transcriptText(page), `${firstScreen}${sends}`, 'the moves are not shown as sent');
-        letGo();
-        await page.waitFor(() => window.oprychy.run?.stdoutLength > 0, null, stepMs);
-        await settled(page);
-        const want = playNative(native, sends).stdout.toString('latin1');
-        const shown = await transcriptText(page);
-        assert.ok(shown.length > firstScreen.length + sends.length, 'the game did not answer the moves');
-        assert.equal(shown, `${firstScreen}${sends}${want.slice(firstScreen.length)}`.slice(0, shown.length));
-      } finally {
-        letGo();
-        session.server.answer(null);
-        await page.close();
-      }
-    });
-  }
-
-  // The newest turn in view from its first line to the thugs' strengths,
-  // while the game is on its way and once it is here, on a phone upright
-  // and on its side.
-  for (const viewport of [{ width: 320, height: 568 }, { width: 568, height: 320 }]) {
-    test(`the newest turn in view while the game comes, at ${viewport.width}x${viewport.height}`, { timeout: testMs }, async (t) => {
-      let letGo;
-      const held = new Promise((resolve) => (letGo = resolve));
-      session.server.answer((name) => name === files.packed.url || name === files.wasm.url, async (request, response) => {
-        await held;
-        const body = readFileSync(join(site, request.url.endsWith('.gz') ? files.packed.url : files.wasm.url));
-        response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length }).end(body);
-      });
-      const page = await open(session.server.home, viewport);
-      const look = () => page.evaluate(newestTurnLines);
-      try {
-        await page.waitFor(() => Boolean(window.oprychy), null, stepMs);
-        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-        const seen = { loading: await look() };
-        letGo();
-        await settled(page);
-        seen.game = await look();
-        for (const [when, { top, bottom, height, size }] of Object.entries(seen))
-          assert.ok(top >= -1 && bottom <= height + 1, `${when}: the turn's lines at ${top}..${bottom} px of a view ${height} px tall (${size})`);
-        // (MiniBrowser's window is no narrower than about 450 px: WebKit
-        // shows the upright phone as wide as it can.)
-        const wide = parseInt(seen.game.size, 10);
-        if (engine === 'webkit' && wide > viewport.width) t.diagnostic(`a window ${seen.game.size}: as narrow as MiniBrowser goes`);
-        else assert.ok(Math.abs(wide - viewport.width) <= 16, `a page ${seen.game.size} wide, not ${viewport.width}`);
-      } finally {
-        letGo();
-        session.server.answer(null);
-        await page.close();
-      }
-    });
-  }
-
   // A minimum font size (Firefox's settings, 24 px) enlarges the text as
   // 150 % does, though not the rem: the newest turn still in view from
   // its first line to the thugs' strengths, on the screen, after each move,
