@@ -9,7 +9,8 @@
 // run: it parses as ECMAScript 5.  And the game's first screen, written
 // into index.html at build time, is the native game's own, byte for byte.
 // And what doc/strona.md says of the site's weight and digests is true of
-// the site as built.
+// the site as built.  And every control of index.html is named in words of
+// words.js, not in words written into the page by hand.
 //   node scripts.mjs SITE NATIVE_GAME
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -17,6 +18,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { parse, tokenizer } from 'acorn';
+import { sayPage } from '../../web/words.js';
 
 const [site, native] = process.argv.slice(2);
 const oldest = 2021;
@@ -117,4 +119,17 @@ test('doc/strona.md: the weights of the game, its table and a first visit, and t
   if ([...saidDigests].join() !== [...digests].join())
     wrong.push(`the digests: said ${[...saidDigests].join(', ')}, built ${[...digests].join(', ')}`);
   assert.deepEqual(wrong, []);
+});
+
+test('every control of index.html is named in words of words.js', () => {
+  const html = readFileSync(join(site, 'index.html'), 'utf8').replace(/<script[^]*?<\/script>|<style>[^]*?<\/style>/g, '');
+  const text = (html) => html.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&amp;/g, '&').trim();
+  const words = new Set(Object.values(sayPage));
+  const names = [
+    ...[...html.matchAll(/<(button|label)\b[^>]*>([^<]*)<\/\1>/g)].map(([, , name]) => text(name)),
+    ...[...html.matchAll(/\s(?:aria-label|title|placeholder)="([^"]*)"/g)].map(([, name]) => text(name)),
+  ];
+  assert.ok(names.length > 10, `too few controls found: ${names.join(', ')}`);
+  // (The thugs' keys show their number: the game's own word for them.)
+  assert.deepEqual(names.filter((name) => !words.has(name) && !/^[1-3]$/.test(name)), []);
 });
