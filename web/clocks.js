@@ -6,3 +6,7 @@ export const stallMs = 6000;
 // Two taps on one place within this long are one double tap (a second tap
 // meant as a confirmation waits at least this long).
 export const doubleTapMs = 500;
+// The page's way of fetching starts once the first screen is drawn (the
+// frame after it), or after this long where no frame is drawn (a tab out
+// of sight).
+export const firstFrameMs = 300;

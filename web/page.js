@@ -17,8 +17,17 @@ import { PageState } from './state.js';
 import { tab } from './storage.js';
 import { Transcript } from './transcript.js';
 import { say } from './words.js';
+// (late.css, minified: the build names it so)
+import lateStyle from 'oprychy-late-style';
 
 const $ = (id) => document.getElementById(id);
+// The style of what this script alone shows (late.css: the room the page
+// has, the analysis after a fall, paper), put in before any of it shows,
+// after the rest of the style; allowed, as that is, by its digest in the
+// page's policy.
+const late = document.createElement('style');
+late.textContent = lateStyle;
+document.head.append(late);
 const state = new PageState();
 const controls = new Controls(state, $);
 const transcript = new Transcript($('transcript'), document.querySelector('#keys [data-line]'), window.oprychyEarly);

@@ -43,10 +43,11 @@ const unkept = new Set(['page.js.map', 'fallen.js.map', 'replay.js.map']);
 // icons that the manifest and the systems ask for by name.
 const plain = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
-// The rest of what it reads: the page, its style, its one way of fetching
+// The rest of what it reads: the page, its style (and the style that
+// page.js puts in, late.css, for its digest), its one way of fetching
 // (into the page and the worker), the worker, and what the game itself
 // wrote at build time (first.mjs).
-const inputs = [...Object.keys(stamped), ...plain, 'index.html', 'style.css', 'fetch.js', 'sw.js', 'first.txt', 'answers.json'];
+const inputs = [...Object.keys(stamped), ...plain, 'index.html', 'style.css', 'late.css', 'fetch.js', 'sw.js', 'first.txt', 'answers.json'];
 if (stage === '--inputs') {
   process.stdout.write(inputs.join(';'));
   process.exit(0);
@@ -133,8 +134,12 @@ html = html.replace('@ANSWERS@', () => JSON.stringify(answers).replace(/</g, '\\
 const style = read('style.css', 'utf8').trim();
 if (!html.includes('<link rel="stylesheet" href="style.css">') || !html.includes("'@STYLE@'"))
   throw new Error('index.html has no style to take in, or no place for its digest');
+// The style of what the page's script alone shows is in that script
+// (late.css), and is allowed by its digest too, byte for byte as it puts
+// it in.
+const late = read('late.css', 'utf8');
 html = html.replace('<link rel="stylesheet" href="style.css">', () => `<style>${style}</style>`)
-  .replace("'@STYLE@'", `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
+  .replace("'@STYLE@'", [style, late].map((css) => `'sha256-${createHash('sha256').update(css).digest('base64')}'`).join(' '));
 // The page's words, as words.js has them: in the early script as a
 // script's string ('{{name}}'), elsewhere as the page's text.  Every word
 // has its place, and every place its word.

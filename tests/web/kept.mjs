@@ -275,7 +275,10 @@ describe(`the link and the game survive reloads, in ${engine}`, () => {
         await settled(other);
         assert.equal(await transcriptText(other), firstScreen, 'the other tab took this tab\'s game');
         await page.reload();
-        await page.waitFor(() => document.getElementById('restart') && !document.getElementById('restart').hidden, null, 30000);
+        // (The word that holds the button shows, not the button: that is
+        // never hidden itself, and stands in index.html before the page's
+        // script shows the word.)
+        await page.waitFor(() => document.getElementById('resume-notice')?.hidden === false, null, 30000);
         await page.tap('#restart');
         await settled(page);
         assert.equal(await transcriptText(page), firstScreen);

@@ -449,11 +449,19 @@ describe("the page's security policy", () => {
     // (blob: for the page's own scripts, which it runs from the bytes it
     // checked; where the browser keeps Trusted Types, only those.)
     assert.match(policy, new RegExp(`(^|; )script-src 'self' blob: ${digests.join(' ')} 'wasm-unsafe-eval'(;|$)`));
-    // Style: the one inline style by its digest, and no other.
+    // Style: index.html's, and the one that the page's script puts in for
+    // what it alone shows (in effect: the analysis shows as a column), each
+    // by its digest, and no other.
+    await page.waitForFunction(() => window.oprychy, null, { timeout: 30000 });
     const styles = await page.evaluate(() => [...document.querySelectorAll('style')].map((style) => style.textContent));
-    assert.equal(styles.length, 1);
-    const styleDigest = createHash('sha256').update(styles[0]).digest('base64');
-    assert.match(policy, new RegExp(`(^|; )style-src 'sha256-${styleDigest.replace(/[+/]/g, '\\$&')}'(;|$)`));
+    assert.equal(styles.length, 2);
+    const styleDigests = styles.map((style) => `'sha256-${createHash('sha256').update(style).digest('base64').replace(/[+/]/g, '\\$&')}'`);
+    assert.match(policy, new RegExp(`(^|; )style-src ${styleDigests.join(' ')}(;|$)`));
+    assert.equal(await page.evaluate(() => {
+      const analysis = document.getElementById('analysis');
+      analysis.hidden = false;
+      return getComputedStyle(analysis).flexDirection;
+    }), 'column');
     await context.close();
   });
 
