@@ -318,7 +318,7 @@ const ratio = (a, b) => a / b;
 const rows = [
   ['first screen, slow 4G, CPU 4x', ms(plain.screen), '', true],
   ['floor: a page as big, its words, no script', ms(plain.bareScreen), '', true],
-  ['  first screen / floor', ratio(plain.screen, plain.bareScreen).toFixed(2), '<= 1.15', ratio(plain.screen, plain.bareScreen) <= 1.15],
+  ['  first screen / floor', ratio(plain.screen, plain.bareScreen).toFixed(2), '<= 1.10', ratio(plain.screen, plain.bareScreen) <= 1.1],
   ['first answer (a tap on 1 at once)', ms(plain.answer), '', true],
   ['floor: a page that fetches as many bytes', ms(plain.fetched), '', true],
   ['  first answer / floor', ratio(plain.answer, plain.fetched).toFixed(2), '<= 1.15', ratio(plain.answer, plain.fetched) <= 1.15],
@@ -331,8 +331,8 @@ const rows = [
   ['floor there: only the game, its answer', ms(compressing.game), '', true],
   ['  first answer / that floor', ratio(compressing.answer, compressing.game).toFixed(2), '<= 1.10',
     ratio(compressing.answer, compressing.game) <= 1.1],
-  ['bytes before the first answer', `${plain.before}`, '<= 40000', plain.before <= 40000],
-  ['  from a host that compresses', `${compressing.before}`, '<= 20000', compressing.before <= 20000],
+  ['bytes before the first answer', `${plain.before}`, '<= 14336', plain.before <= 14 * 1024],
+  ['  from a host that compresses', `${compressing.before}`, '<= 7168', compressing.before <= 7 * 1024],
   ['bytes of the whole first visit', `${plain.bytes}`, '', true],
   [`the game (${wasm.split('/').pop()})`, `${statSync(wasm).size}`, '<= 5000', statSync(wasm).size <= 5000],
   // (The browser tells only of tasks over 50 ms.)
