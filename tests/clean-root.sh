@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's play command on a fresh Debian 12, as a newcomer meets it: a
 # clean Debian 12 (bookworm) root with nothing but what the README's
-# `.ci/install play` puts there (the compiler and CMake: no icon renderer,
+# `.ci/install play` puts there (the compiler, CMake and Ninja: no icon renderer,
 # no GoogleTest, no Node), this tree's files (as git knows them) in a
 # player's home, and there, as that player, the play command as the README
 # has it, given a game to play: the game it builds plays it by the rules.
@@ -88,7 +88,7 @@ installed=$SECONDS
 # Nothing more than that: no icon renderer, no GoogleTest, no Node.
 for absent in rsvg-convert node /usr/src/googletest; do
   ! in_root '' sh -c "command -v $absent || [ -e $absent ]" >/dev/null 2>&1 ||
-    fail "the root has $absent: it is not as clean as a fresh Debian with the compiler and CMake"
+    fail "the root has $absent: it is not as clean as a fresh Debian with the compiler, CMake and Ninja"
 done
 
 # The play command, typed by the player in their clone, with a game to play:
@@ -122,4 +122,4 @@ done
 [ -z "$(ls -A "$clean$home/prefix" 2>/dev/null)" ] ||
   fail "the install that stopped for the icons installed: $(cd "$clean$home/prefix" && find . -type f | head -n 5)"
 say "ok: in a clean Debian 12 root with only .ci/install play, '$play' builds a game that plays by the rules" \
-  "($((installed - start)) s to the root with the compiler and CMake, $((SECONDS - installed)) s for the play command and the checks)"
+  "($((installed - start)) s to the root with the compiler, CMake and Ninja, $((SECONDS - installed)) s for the play command and the checks)"
