@@ -2,20 +2,19 @@
 // WebKit (the engine of Safari and of every browser on an iPhone), on the
 // one driver of every engine (driver.mjs).  The games are
 // typed and tapped as in Chromium, and each is checked against the native
-// game byte for byte; then a minimum font size, a crafted link, the page's
-// security policy through a game, what a first visit downloads, and the
-// hint, a replay and a share without a clipboard.  (What is sent while the
-// page and its game load: traps.mjs, in every engine.)
+// game byte for byte; then a minimum font size, what a first visit
+// downloads, and the hint, a replay and a share without a clipboard.  (What
+// is sent while the page and its game load: traps.mjs; a crafted link and
+// the page's security policy: strict.mjs; in every engine.)
 //   node engines.mjs firefox|webkit SITE NATIVE_GAME
 // Exit 77 (skipped) where the engine or its driver is not here.
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import { sayReplay } from '../../web/words.js';
 import { engine, native, open as openPage, openWith as openPageWith, session, site, testMs } from './driver.mjs';
 import {
   ctrlD, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
-  transcriptOf, transcriptText, waitUntil,
+  transcriptOf, waitUntil,
 } from './harness.mjs';
 
 if (!['firefox', 'webkit'].includes(engine)) {
@@ -23,7 +22,6 @@ if (!['firefox', 'webkit'].includes(engine)) {
   process.exit(2);
 }
 const files = siteFiles(site);
-const firstScreen = playNative(native, '').stdout.toString('latin1');
 const open = (url, viewport) => openPage(url, { viewport });
 const openWith = (prefs, url, viewport) => openPageWith(prefs, url, { viewport });
 
@@ -76,34 +74,6 @@ describe(`the page in ${engine} cannot get stuck`, () => {
         assert.ok(onScreen.top + top >= -1 && onScreen.top + bottom <= onScreen.window + 1,
           `after ${digit}: the turn's lines off the screen: ${JSON.stringify({ top, bottom, onScreen })}`);
       }
-    } finally {
-      await page.close();
-    }
-  });
-
-  test('a link with a broken escape is said to be no run, and an ordinary game starts', { timeout: testMs }, async () => {
-    const page = await open(`${session.server.home}#ruchy=12%3`);
-    try {
-      await settled(page);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
-      assert.equal(await page.evaluate(() => document.getElementById('link-notice').textContent), sayReplay.badLink());
-      assert.equal(await transcriptText(page), firstScreen);
-    } finally {
-      await page.close();
-    }
-  });
-
-  test("a game breaches nothing of the page's policy", { timeout: testMs }, async () => {
-    const page = await open(session.server.home);
-    try {
-      await settled(page);
-      await page.evaluate(() => {
-        window.breaches = [];
-        addEventListener('securitypolicyviolation', (event) => window.breaches.push(event.violatedDirective));
-      });
-      assert.deepEqual(await playAgainstNative(page, ['1', '2', '3', '1', '2', '3', '1'].map(key), native), []);
-      await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
-      assert.deepEqual(await page.evaluate(() => window.breaches), []);
     } finally {
       await page.close();
     }
