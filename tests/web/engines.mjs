@@ -1,50 +1,25 @@
 // The page in the other engines a player has: Gecko (Firefox ESR) and
 // WebKit (the engine of Safari and of every browser on an iPhone), on the
-// one driver of every engine (driver.mjs).  The games are
-// typed and tapped as in Chromium, and each is checked against the native
-// game byte for byte; then a minimum font size, what a first visit
-// downloads, and the hint, a replay and a share without a clipboard.  (What
+// one driver of every engine (driver.mjs): a minimum font size, and the
+// hint, a replay and a share without a clipboard.  (What
 // is sent while the page and its game load: traps.mjs; a crafted link and
-// the page's security policy: strict.mjs; in every engine.)
+// the page's security policy: strict.mjs; games against the native game and
+// a first visit: play.mjs; in every engine.)
 //   node engines.mjs firefox|webkit SITE NATIVE_GAME
 // Exit 77 (skipped) where the engine or its driver is not here.
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import { engine, native, open as openPage, openWith as openPageWith, session, site, testMs } from './driver.mjs';
+import { engine, native, open as openPage, openWith as openPageWith, session, testMs } from './driver.mjs';
 import {
-  ctrlD, key, line, lines, longest, newestTurnLines, pause, playAgainstNative, playNative, serve, settled, siteFiles,
-  transcriptOf, waitUntil,
+  key, line, newestTurnLines, pause, playAgainstNative, playNative, settled, transcriptOf,
 } from './harness.mjs';
 
 if (!['firefox', 'webkit'].includes(engine)) {
   console.error(`engines.mjs: no engine ${engine}: firefox or webkit`);
   process.exit(2);
 }
-const files = siteFiles(site);
 const open = (url, viewport) => openPage(url, { viewport });
 const openWith = (prefs, url, viewport) => openPageWith(prefs, url, { viewport });
-
-describe(`games in ${engine}, as the native game plays them`, () => {
-  const games = [
-    ['the longest game, typed', lines(...longest, '1')],
-    ['a game on the keys', ['1', '2', '3', '1', '2', '3', '1'].map(key)],
-    ['rebukes, then Ctrl-D after a choice', [...lines('0', '4', '-1', '2147483647', '2'), ctrlD]],
-    ['a line of signs and blanks, then Ctrl-D', [line(' +1  02 -3 +3 '), ctrlD]],
-    ['no number at the first screen', lines('abc')],
-    ['a number past even a long long at the first screen', lines('99999999999999999999')],
-  ];
-  for (const [name, steps] of games) {
-    test(name, { timeout: testMs }, async () => {
-      const page = await open(session.server.home);
-      try {
-        assert.deepEqual(await playAgainstNative(page, steps, native), []);
-      } finally {
-        await page.close();
-      }
-    });
-  }
-});
 
 describe(`the page in ${engine} cannot get stuck`, () => {
   // A minimum font size (Firefox's settings, 24 px) enlarges the text as
@@ -78,46 +53,6 @@ describe(`the page in ${engine} cannot get stuck`, () => {
       await page.close();
     }
   });
-});
-
-// A first visit: the page, then its worker keeping the site for play
-// offline, from a host that sends Last-Modified (as Python's server and most
-// hosts do), and in Firefox from one that sends no validators at all.  The
-// game and the table of games are asked for once.  Firefox asks for every
-// file once; WebKit's worker does not see what the page loaded with its own
-// elements (the scripts, the style, the page itself), and fetches those
-// again: that is said, not failed.
-describe(`a first visit in ${engine}`, () => {
-  for (const validators of engine === 'firefox' ? [true, false] : [true]) {
-    test(`from a host ${validators ? 'with' : 'without'} validators: the game and its table once${engine === 'firefox' ? ', and every file once' : ''}`, { timeout: testMs }, async (t) => {
-      const host = await serve(site, { folder: '/gry/oprychy/', validators });
-      const page = await open(host.home);
-      try {
-        await settled(page);
-        // Once the worker is in charge, it has kept every file (or it would
-        // not be); and the page has asked for the table of games, which it
-        // does after the first screen.  (A sync look at the page, asked again
-        // and again, rather than one call that waits inside the page.)
-        await page.waitFor(() => Boolean(navigator.serviceWorker?.controller), null, 30000);
-        await waitUntil(() => host.asked()[files.analysis.url] >= 1, 30000, 'the page asking for the table of games');
-        // (the page as './', the game played, no worker, no source map)
-        const wanted = readdirSync(site).filter((name) => !name.endsWith('.map')).length - 2;
-        const kept = await page.evaluate(() =>
-          caches.keys().then((keys) => caches.open(keys[0])).then((cache) => cache.keys()).then((all) => all.length));
-        assert.ok(kept >= wanted, `the worker keeps ${kept} files of ${wanted}`);
-        const asked = host.asked();
-        for (const name of [files.packed.url, files.analysis.url])
-          assert.equal(asked[name], 1, `${name}: ${JSON.stringify(asked)}`);
-        const twice = Object.keys(asked).filter((name) => asked[name] > 1);
-        if (engine === 'firefox') assert.deepEqual(twice, [], JSON.stringify(asked));
-        else t.diagnostic(`asked twice in WebKit: ${twice.map((name) => name || './').join(', ') || 'nothing'}`);
-        assert.ok(Object.values(asked).every((count) => count <= 2), JSON.stringify(asked));
-      } finally {
-        await page.close();
-        await host.close();
-      }
-    });
-  }
 });
 
 // After the fall, and a run's link: the hint's figures, a replay that the
