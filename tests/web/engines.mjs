@@ -1,17 +1,17 @@
 // The page in the other engines a player has: Gecko (Firefox ESR) and
 // WebKit (the engine of Safari and of every browser on an iPhone), on the
-// one driver of every engine (driver.mjs): a minimum font size, and the
-// hint, a replay and a share without a clipboard.  (What
-// is sent while the page and its game load: traps.mjs; a crafted link and
-// the page's security policy: strict.mjs; games against the native game and
-// a first visit: play.mjs; in every engine.)
+// one driver of every engine (driver.mjs): the hint, a replay and a share
+// without a clipboard.  (What is sent while the page and its game load, and
+// a minimum font size: traps.mjs; a crafted link and the page's security
+// policy: strict.mjs; games against the native game and a first visit:
+// play.mjs.)
 //   node engines.mjs firefox|webkit SITE NATIVE_GAME
 // Exit 77 (skipped) where the engine or its driver is not here.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { engine, native, open as openPage, openWith as openPageWith, session, testMs } from './driver.mjs';
+import { engine, native, open as openPage, session, testMs } from './driver.mjs';
 import {
-  key, line, newestTurnLines, pause, playAgainstNative, playNative, settled, transcriptOf,
+  key, line, pause, playAgainstNative, playNative, settled, transcriptOf,
 } from './harness.mjs';
 
 if (!['firefox', 'webkit'].includes(engine)) {
@@ -19,41 +19,6 @@ if (!['firefox', 'webkit'].includes(engine)) {
   process.exit(2);
 }
 const open = (url, viewport) => openPage(url, { viewport });
-const openWith = (prefs, url, viewport) => openPageWith(prefs, url, { viewport });
-
-describe(`the page in ${engine} cannot get stuck`, () => {
-  // A minimum font size (Firefox's settings, 24 px) enlarges the text as
-  // 150 % does, though not the rem: the newest turn still in view from
-  // its first line to the thugs' strengths, on the screen, after each move,
-  // as at 200 %, the moves made by the number keys.
-  test('a minimum font size of 24 px at 360x640: the newest turn in view after each move', { timeout: testMs }, async (t) => {
-    const page = await openWith({ 'font.minimum-size.x-western': 24 }, session.server.home, { width: 360, height: 640 });
-    if (!page) {
-      t.skip(`no preferences to start ${engine} with`);
-      return;
-    }
-    try {
-      await settled(page);
-      assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('transcript')).lineHeight)) >= 30,
-        'no minimum font size here');
-      for (const digit of '1132') {
-        await key(digit).do(page);
-        await settled(page);
-        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-        const { top, bottom, height, size } = await page.evaluate(newestTurnLines);
-        const onScreen = await page.evaluate(() => {
-          const box = document.getElementById('transcript').getBoundingClientRect();
-          return { top: Math.round(box.top), bottom: Math.round(box.bottom), window: innerHeight };
-        });
-        assert.ok(top >= -1 && bottom <= height + 1, `after ${digit}: the turn's lines at ${top}..${bottom} px of a view ${height} px tall (${size})`);
-        assert.ok(onScreen.top + top >= -1 && onScreen.top + bottom <= onScreen.window + 1,
-          `after ${digit}: the turn's lines off the screen: ${JSON.stringify({ top, bottom, onScreen })}`);
-      }
-    } finally {
-      await page.close();
-    }
-  });
-});
 
 // After the fall, and a run's link: the hint's figures, a replay that the
 // keys cannot join, and a share where the browser has neither Web Share nor
