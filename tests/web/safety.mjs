@@ -1,20 +1,19 @@
-// The page that cannot get stuck, in headless Chromium: a crafted link, a
-// host that answers wrongly (a maintenance page for the game, a script
-// missing), a game that cannot be had, a browser without the newer interfaces, a first visit from a
-// host that sends no validators, and the page's security policy through a
-// whole game, its analysis, a share and a replay.  Every game is checked
-// against the native game.
+// The page that cannot get stuck, in headless Chromium: a host that answers
+// wrongly (a maintenance page for the game, a script missing), a game that
+// cannot be had, a browser without the newer interfaces, a first visit from a
+// host that sends no validators.  Every game is checked against the native
+// game.  (A crafted link and the page's security policy: strict.mjs, in every
+// engine.)
 //   node safety.mjs SITE NATIVE_GAME
 // Exit 77 (skipped) without a Chromium or playwright-core.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { stallMs } from '../../web/clocks.js';
 import { say, sayFault, sayPage } from '../../web/words.js';
 import {
-  chromiumArgs, chromiumPath, control, driven, key, lines, pause, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
+  chromiumArgs, chromiumPath, control, driven, key, lines, playAgainstNative, playNative, serve, settled, siteFiles, transcriptText,
   waitUntil, workerReady,
 } from './harness.mjs';
 
@@ -89,28 +88,6 @@ const cached = (page) =>
     }
     return names;
   });
-
-describe('a crafted link', () => {
-  // Broken %-escapes, and runs that are none.
-  for (const fragment of ['#ruchy=%ZZ', '#ruchy=%', '#ruchy=12%3', '#ruchy=%E0%A4%A', '#ruchy=1%0A2', '#ruchy=%31%32%34']) {
-    test(`${fragment} is said to be no run, and an ordinary game starts`, async () => {
-      const { page, context, thrown } = await open(server.home + fragment);
-      await settled(driven(page)).catch(() => {});
-      assert.equal(await state(page), 'waiting');
-      assert.match(await page.locator('#link-notice').textContent(), /nie niesie poprawnych ruchów/);
-      assert.equal(await page.locator('#replay').isVisible(), false);
-      assert.equal(await transcriptText(driven(page)), firstScreen);
-      assert.deepEqual(thrown, []);
-      await context.close();
-    });
-  }
-  test('an escaped run is a run: #ruchy=%31%32 offers its replay', async () => {
-    const { page, context } = await open(`${server.home}#ruchy=%31%32`);
-    await settled(driven(page));
-    assert.equal(await page.locator('#replay').isVisible(), true);
-    await context.close();
-  });
-});
 
 describe('a host that answers wrongly', () => {
   test("a maintenance page for the game: the page says the server gave a wrong file, keeps nothing, and plays once the host is mended", async () => {
@@ -428,77 +405,5 @@ describe('a first visit from a host that sends no validators', () => {
       letGo();
       await bare.close();
     }
-  });
-});
-
-describe("the page's security policy", () => {
-  test('it is set, as strict as the page allows', async () => {
-    const { page, context } = await open(server.home);
-    const policy = await page.evaluate(() =>
-      document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content ?? '');
-    for (const directive of ["default-src 'self'",
-                             "object-src 'none'", "base-uri 'none'", "form-action 'none'", "require-trusted-types-for 'script'"])
-      assert.ok(policy.includes(directive), `no ${directive} in ${policy}`);
-    // Scripts: the site's own, and the two inline scripts (the keys made
-    // live; the early requests for the game and the page's scripts) by
-    // their digests, and no other.
-    const inline = await page.evaluate(() => [...document.querySelectorAll('script:not([src]):not([type])')]
-      .map((script) => script.textContent));
-    assert.equal(inline.length, 2);
-    const digests = inline.map((script) => `'sha256-${createHash('sha256').update(script).digest('base64').replace(/[+/]/g, '\\$&')}'`);
-    // (blob: for the page's own scripts, which it runs from the bytes it
-    // checked; where the browser keeps Trusted Types, only those.)
-    assert.match(policy, new RegExp(`(^|; )script-src 'self' blob: ${digests.join(' ')} 'wasm-unsafe-eval'(;|$)`));
-    // Style: index.html's, and the one that the page's script puts in for
-    // what it alone shows (in effect: the analysis shows as a column), each
-    // by its digest, and no other.
-    await page.waitForFunction(() => window.oprychy, null, { timeout: 30000 });
-    const styles = await page.evaluate(() => [...document.querySelectorAll('style')].map((style) => style.textContent));
-    assert.equal(styles.length, 2);
-    const styleDigests = styles.map((style) => `'sha256-${createHash('sha256').update(style).digest('base64').replace(/[+/]/g, '\\$&')}'`);
-    assert.match(policy, new RegExp(`(^|; )style-src ${styleDigests.join(' ')}(;|$)`));
-    assert.equal(await page.evaluate(() => {
-      const analysis = document.getElementById('analysis');
-      analysis.hidden = false;
-      return getComputedStyle(analysis).flexDirection;
-    }), 'column');
-    await context.close();
-  });
-
-  test('a whole game, its analysis, a share and a replay breach nothing', async () => {
-    const context = await browser.newContext({ viewport: { width: 360, height: 740 } });
-    const { page, thrown } = await open(server.home, {
-      context,
-      init: () => {
-        navigator.share = async (data) => {
-          window.shared = data;
-        };
-      },
-    });
-    const steps = ['1', '2', '3', '1', '2', '3', '1'].map(key);
-    assert.deepEqual(await playAgainstNative(driven(page), steps, native), []);
-    await page.waitForFunction(() => window.oprychy.analysis, null, { timeout: 10000 });
-    await page.locator('#share').click();
-    const shared = await page.evaluate(() => window.shared);
-    assert.match(shared.url, /#ruchy=1231231$/);
-    assert.deepEqual(await page.evaluate(() => window.breaches), []);
-    const replay = await context.newPage();
-    const replayThrown = [];
-    replay.on('pageerror', (error) => replayThrown.push(error.message));
-    await replay.addInitScript(() => {
-      window.breaches = [];
-      addEventListener('securitypolicyviolation', (event) => window.breaches.push(event.violatedDirective));
-    });
-    await replay.goto(shared.url);
-    await settled(driven(replay));
-    await replay.locator('#replay').click();
-    await pause('watching');
-    await replay.locator('#skip').click();
-    await settled(driven(replay), ['over']);
-    assert.equal(await replay.evaluate(() => window.oprychy.run.stdoutLength),
-                 playNative(native, '1\n2\n3\n1\n2\n3\n1\n').stdout.length);
-    assert.deepEqual(await replay.evaluate(() => window.breaches), []);
-    assert.deepEqual([...thrown, ...replayThrown], []);
-    await context.close();
   });
 });

@@ -2,9 +2,9 @@
 // it; "Walcz do końca" needs a valid choice and a second tap; "Nowa gra"
 // comes where no control stood, and neither a double tap nor an Enter just
 // after the end does more than was meant; the newest turn in view while the
-// page comes.  And what a screen reader and a weak eye need: one hidden word
-// per error line, the keys named by their digits first, edges and focus
-// rings at 3:1 at least.  Every game is the native game on its moves; the
+// page comes, and after each move at a minimum font size.  And what a screen
+// reader and a weak eye need: one hidden word per error line, the keys named
+// by their digits first, edges and focus rings at 3:1 at least.  Every game is the native game on its moves; the
 // page's words are its own (words.js).
 //   node traps.mjs chromium|firefox|webkit SITE NATIVE_GAME [OUT_DIR]
 import assert from 'node:assert/strict';
@@ -13,9 +13,9 @@ import { join } from 'node:path';
 import { describe } from 'node:test';
 import { say } from '../../web/words.js';
 import { echoesAtFirst } from './answer.mjs';
-import { can, engine, inEngines, native, open, session, site, stepMs, within } from './driver.mjs';
+import { can, engine, inEngines, native, open, openWith, session, site, stepMs, within } from './driver.mjs';
 import {
-  againstNative, line, newestTurnLines, pause, playNative, playSteps, settled, siteFiles, transcriptOf, transcriptText,
+  againstNative, key, line, newestTurnLines, pause, playNative, playSteps, settled, siteFiles, transcriptOf, transcriptText,
   waitUntil,
 } from './harness.mjs';
 
@@ -293,6 +293,35 @@ describe(`the newest turn in view while the page comes, in ${engine}`, () => {
     });
   }
 });
+
+// A minimum font size (Firefox's settings, 24 px) enlarges the text as
+// 150 % does, though not the rem: the newest turn still in view from its
+// first line to the thugs' strengths, on the screen, after each move, as at
+// 200 %, the moves made by the number keys.
+inEngines({ engines: ['firefox'], why: 'only Firefox is started here with a setting of its own (a minimum font size)' },
+  'a minimum font size of 24 px at 360x640: the newest turn in view after each move', async () => {
+    const page = await openWith({ 'font.minimum-size.x-western': 24 }, session.server.home, { viewport: { width: 360, height: 640 } });
+    try {
+      await settled(page);
+      assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('transcript')).lineHeight)) >= 30,
+        'no minimum font size here');
+      for (const digit of '1132') {
+        await key(digit).do(page);
+        await settled(page);
+        await drawn(page);
+        const { top, bottom, height, size } = await page.evaluate(newestTurnLines);
+        const onScreen = await page.evaluate(() => {
+          const box = document.getElementById('transcript').getBoundingClientRect();
+          return { top: Math.round(box.top), bottom: Math.round(box.bottom), window: innerHeight };
+        });
+        assert.ok(top >= -1 && bottom <= height + 1, `after ${digit}: the turn's lines at ${top}..${bottom} px of a view ${height} px tall (${size})`);
+        assert.ok(onScreen.top + top >= -1 && onScreen.top + bottom <= onScreen.window + 1,
+          `after ${digit}: the turn's lines off the screen: ${JSON.stringify({ top, bottom, onScreen })}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
 
 // (Chromium: the second tap on "Nowa gra" a touch screen's, a finger's
 // moment after the first.)
