@@ -43,21 +43,36 @@ describe('the hint and the link that replays a run', () => {
       .map((key) => key.dataset.hint)), ['12', '13', '11']);
   }));
 
-  inEngines(all, 'a replay of a link: the keys inert while it plays, then the native game on its moves',
-    onPage('#ruchy=1231231', async (page) => {
-      await settled(page);
-      await page.click('#replay');
-      assert.equal(await page.evaluate(() => document.querySelector('#keys [data-line="1"]').disabled), true);
-      // A click on a disabled key, while the replay plays: nothing, or
-      // refused.  (Chromium's driver would wait for the key to be enabled,
-      // till the replay is over: there the click is made at once.)
-      const three = '#keys [data-line="3"]';
-      await (page.native ? page.native.locator(three).click({ force: true, timeout: stepMs }) : page.click(three).catch(() => {}));
-      await settled(page, ['over']);
-      await replayed(page, '1231231');
-      await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
-      assert.deepEqual(await page.evaluate(() => window.oprychy.analysis.reachable), [11, 9, 7, 6, 6, 6, 6]);
-    }));
+  // Played out or skipped to its end: the keys inert while it plays, then
+  // the native game on its moves, the page showing its text, and the same
+  // analysis as after the player's own game.
+  for (const skip of [false, true]) {
+    inEngines(all, `a replay of a link, ${skip ? 'skipped to its end' : 'played out'}: the keys inert, then the native game on its moves`,
+      onPage('#ruchy=1231231', async (page) => {
+        await settled(page);
+        assert.equal(await page.evaluate(() => document.getElementById('replay').hidden), false, 'no "Odtwórz" on opening the link');
+        await page.click('#replay');
+        assert.equal(await page.evaluate(() => document.querySelector('#keys [data-line="1"]').disabled), true);
+        // A click on a disabled key, while the replay plays: nothing, or
+        // refused.  (Chromium's driver would wait for the key to be enabled,
+        // till the replay is over: there the click is made at once.)
+        const three = '#keys [data-line="3"]';
+        await (page.native ? page.native.locator(three).click({ force: true, timeout: stepMs }) : page.click(three).catch(() => {}));
+        if (skip) {
+          await pause('watching');
+          await page.click('#skip');
+        }
+        await settled(page, ['over']);
+        await replayed(page, '1231231');
+        assert.equal(await page.evaluate(() => {
+          const copy = document.getElementById('transcript').cloneNode(true);
+          for (const hidden of copy.querySelectorAll('.cut, .echo')) hidden.remove();
+          return copy.textContent;
+        }), nativeOn('1231231').stdout.toString('latin1'));
+        await page.waitFor(() => Boolean(window.oprychy.analysis), null, 10000);
+        assert.deepEqual(await page.evaluate(() => window.oprychy.analysis.reachable), [11, 9, 7, 6, 6, 6, 6]);
+      }));
+  }
 
   const skipped = '1'.repeat(14);
   inEngines(all, 'a skipped replay: a move after each turn, none after the fatal one, and no record',
