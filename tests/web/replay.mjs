@@ -1,7 +1,12 @@
 // After the fall, in headless Chromium: how far the run could have gone,
 // sharing it, the link that replays it, the best kept on the device, and
 // the hint on the keys.  Every figure is the native game's, every replay
-// byte for byte the native game on its moves.
+// byte for byte the native game on its moves.  What is here needs
+// Chromium: its touch screen (taps at a place and a moment of the test's
+// choosing), scripts run before the page's own (Web Share and a clipboard
+// that note what they are given, a seeded store) and its second tab; the
+// hint, a replay, a skip, a copy and a share without a clipboard, as every
+// engine does them: fallen.mjs.
 //   node replay.mjs SITE NATIVE_GAME OUT_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -194,29 +199,6 @@ describe('sharing the run', () => {
 
 describe('the link that replays a run', () => {
   const link = [...longest, '1'].join(''); // the longest game, its fatal 14th fight 1
-  test('replayed, and skipped to the end: the native game on its moves, and the same analysis', async () => {
-    for (const skip of [false, true]) {
-      const { page, context } = await open(`${server.home}#ruchy=1231231`);
-      await settled(page);
-      assert.equal(await page.locator('#replay').isVisible(), true, 'no "Odtwórz" on opening the link');
-      await page.locator('#replay').click();
-      if (skip) {
-        await pause('watching');
-        await page.locator('#skip').click();
-      }
-      await settled(page, ['over']);
-      assert.ok(await replayed(page, '1231231'), 'the replay is not the native game on its moves');
-      const shown = await page.evaluate(() => {
-        const copy = document.getElementById('transcript').cloneNode(true);
-        for (const hidden of copy.querySelectorAll('.cut, .echo')) hidden.remove();
-        return copy.textContent;
-      });
-      assert.equal(shown, playNative('1\n2\n3\n1\n2\n3\n1\n').stdout.toString('latin1'));
-      assert.deepEqual((await analysisOf(page))?.reachable, [11, 9, 7, 6, 6, 6, 6]);
-      await context.close();
-    }
-  });
-
   test('a double tap on "Odtwórz" only starts the replay: "Pomiń" is not where it stood', async () => {
     const { page, context } = await open(`${server.home}#ruchy=${link}`, phone);
     await settled(page);
