@@ -10,9 +10,8 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { say } from '../../web/words.js';
 import {
-  againstNative, chromiumArgs, chromiumPath, driven, playNative as playNativeGame, playSteps, serve, settled as settledOn,
+  chromiumArgs, chromiumPath, driven, playNative as playNativeGame, played as playedOn, serve, settled as settledOn,
   transcriptText as transcriptOn,
 } from './harness.mjs';
 
@@ -113,22 +112,6 @@ export async function newGame(page, { click = false } = {}) {
 export const drawn = (page) =>
   page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
-// Plays the steps as playAgainstNative does (each given the Playwright page
-// too, for steps that tap), and says also what differs
-// from a page that keeps its word: a cut transcript with a word of the cut,
-// and the end in words with its exit status and a new game offered.
-export async function played(page, steps) {
-  const { input, echoes } = await playSteps(driven(page), steps, { ...driven(page), page });
-  const found = await againstNative(driven(page), input, echoes, native);
-  const problems = found.problems;
-  const notice = await page.evaluate(() => document.querySelector('#transcript .cut')?.textContent ?? '');
-  if (found.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(notice))
-    problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(notice)}`);
-  const status = await statusText(page);
-  const [wins, best] = await page.evaluate(() => ['wins', 'best'].map((id) => Number(document.getElementById(id).textContent)));
-  const end = say.over(found.code, wins, best);
-  if (!status.includes(end))
-    problems.push(`the page does not say in words how the game ended, with its exit status:\n  shown ${JSON.stringify(status)}\n  wanted ${JSON.stringify(end)}`);
-  if (!(await page.locator('#new-game').isVisible())) problems.push('no new-game button at the end');
-  return problems;
-}
+// A game played and checked as harness.mjs's played does, each step given
+// the Playwright page too, for steps that tap.
+export const played = (page, steps) => playedOn(driven(page), steps, native, { ...driven(page), page });

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import { say } from '../../web/words.js';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -317,6 +318,28 @@ export async function againstNative(page, input, echoes, native) {
   const expected = transcriptOf(want.stdout, echoes, want.stderr).slice(got.cut ?? 0);
   if (shown !== expected) problems.push(`the transcript differs ${firstDifference(shown, expected)}`);
   return { problems, code: want.code, cut: got.cut };
+}
+
+// Plays the steps as playAgainstNative does (each given `actor`, where a
+// step needs more than the page, as a tap does in Chromium), and says also
+// what differs from a page that keeps its word: a cut transcript with a word
+// of the cut, and the end in words with its exit status and a new game
+// offered.
+export async function played(page, steps, native, actor = page) {
+  const { input, echoes } = await playSteps(page, steps, actor);
+  const found = await againstNative(page, input, echoes, native);
+  const problems = found.problems;
+  const notice = await page.evaluate(() => document.querySelector('#transcript .cut')?.textContent ?? '');
+  if (found.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(notice))
+    problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(notice)}`);
+  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  const [wins, best] = await page.evaluate(() => ['wins', 'best'].map((id) => Number(document.getElementById(id).textContent)));
+  const end = say.over(found.code, wins, best);
+  if (!status.includes(end))
+    problems.push(`the page does not say in words how the game ended, with its exit status:\n  shown ${JSON.stringify(status)}\n  wanted ${JSON.stringify(end)}`);
+  if (!(await page.evaluate(() => document.getElementById('new-game')?.getClientRects().length > 0)))
+    problems.push('no new-game button at the end');
+  return problems;
 }
 
 // (Playwright) The control that the player knows by these words (the page's own, from

@@ -15,7 +15,7 @@ import { say } from '../../web/words.js';
 import { echoesAtFirst } from './answer.mjs';
 import { can, engine, inEngines, native, open, openWith, session, site, stepMs, within } from './driver.mjs';
 import {
-  againstNative, key, line, newestTurnLines, pause, playNative, playSteps, settled, siteFiles, transcriptOf, transcriptText,
+  key, line, newestTurnLines, pause, playNative, played as playedOn, settled, siteFiles, transcriptOf, transcriptText,
   waitUntil,
 } from './harness.mjs';
 
@@ -50,25 +50,7 @@ const placeOf = async (page, selector) => {
 };
 const touchAt = (page, at) => within(stepMs, 'a touch', page.native.touchscreen.tap(...at));
 
-// Plays the steps as playAgainstNative does, and says also what differs
-// from a page that keeps its word: a cut transcript with a word of the
-// cut, and the end in words with its exit status and a new game offered.
-async function played(page, steps) {
-  const { input, echoes } = await playSteps(page, steps);
-  const found = await againstNative(page, input, echoes, native);
-  const problems = found.problems;
-  const notice = await page.evaluate(() => document.querySelector('#transcript .cut')?.textContent ?? '');
-  if (found.cut > 0 && !/ostatnie [\d\s]+ znaków/.test(notice))
-    problems.push(`the transcript was cut without a word of how much it keeps: ${JSON.stringify(notice)}`);
-  const status = await statusText(page);
-  const [wins, best] = await page.evaluate(() => ['wins', 'best'].map((id) => Number(document.getElementById(id).textContent)));
-  const end = say.over(found.code, wins, best);
-  if (!status.includes(end))
-    problems.push(`the page does not say in words how the game ended, with its exit status:\n  shown ${JSON.stringify(status)}\n  wanted ${JSON.stringify(end)}`);
-  if (!(await page.evaluate(() => document.getElementById('new-game')?.getClientRects().length > 0)))
-    problems.push('no new-game button at the end');
-  return problems;
-}
+const played = (page, steps) => playedOn(page, steps, native);
 
 // The host holds back these files of the site, each group until its
 // `letGo(fail)` (fail: the connection then cut, as a link that drops
